@@ -1,0 +1,46 @@
+#include "platform/wstr.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WideStrings, Utf8RoundTripIncludingSurrogatesAndBadInput) {
+  const std::u16string text = u"Zivra 音频 \U0001F3B5";
+  EXPECT_EQ(wstr::Utf8ToWide(wstr::WideToUtf8(text)), text);
+  EXPECT_EQ(wstr::Utf8ToWide("\xC3"), u"\uFFFD");           // cut sequence
+  EXPECT_EQ(wstr::Utf8ToWide("a\xC0\xAF" "b"), u"a\uFFFD\uFFFDb");  // overlong form
+  EXPECT_EQ(wstr::WideToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
+}
+
+TEST(WideStrings, AnsiRoundTripOfAChineseNameInSixteenBytes) {
+  const std::u16string name = u"客厅低音炮设置一";  // eight characters, sixteen bytes in CP936
+  std::string ansi = wstr::WideToAnsi(name);
+  ASSERT_EQ(ansi.size(), 16u);
+  EXPECT_EQ(static_cast<unsigned char>(ansi[0]), 0xBF);  // 客 = BF CD
+  EXPECT_EQ(static_cast<unsigned char>(ansi[1]), 0xCD);
+  EXPECT_EQ(wstr::AnsiToWide(ansi), name);
+  EXPECT_EQ(wstr::WideToAnsi(u"€"), "\x80");
+  EXPECT_EQ(wstr::WideToAnsi(u"\u0E01"), "?");  // Thai: not in CP936
+  EXPECT_EQ(wstr::AnsiToWide("\xFF" "a"), u"\uFFFDa");
+}
+
+TEST(WideStrings, CutsNeverSplitACharacter) {
+  const std::string ansi = wstr::WideToAnsi(u"a中文");  // 61 D6 D0 CE C4
+  const size_t cases[][2] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 5}, {9, 5}};
+  for (auto& c : cases) EXPECT_EQ(wstr::AnsiCutLength(ansi, c[0]), c[1]) << c[0];
+  const std::u16string pair = u"a\U0001F3B5";
+  EXPECT_EQ(wstr::WideCutLength(pair, 2), 1u);
+  EXPECT_EQ(wstr::WideCutLength(pair, 3), 3u);
+}
+
+TEST(WideStrings, FixedArrayCopyAlwaysTerminates) {
+  char16_t buf[8];
+  EXPECT_EQ(wstr::Copy(buf, 8, u"0123456789"), 8u);
+  EXPECT_EQ(std::u16string(buf), u"0123456");
+  EXPECT_EQ(wstr::Copy(buf, 0, u"x"), 0u);
+  EXPECT_EQ(wstr::FromArray(buf), u"0123456");
+  EXPECT_TRUE(wstr::EqualsNoCase(u"XML_Main", u"xml_main"));
+  EXPECT_LT(wstr::CompareNoCase(u"abc", u"ABD"), 0);
+}
+
+}  // namespace
