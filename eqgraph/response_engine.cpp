@@ -203,6 +203,16 @@ void ChannelResponse(const ResponseGrid& grid, const CrossoverFilter& hp,
   const int n = grid.size();
   for (int i = 0; i < n; ++i) totalOut[i] = 0.0;
 
+  if (hpOut == nullptr && lpOut == nullptr) {
+    // Only the total: every section goes into one product, one logarithm per point.
+    Accumulator acc(n);
+    bool any = !hp.bypass && AccumulateCrossover(grid, false, hp.freq, hp.order, hp.type, acc);
+    any = (!lp.bypass && AccumulateCrossover(grid, true, lp.freq, lp.order, lp.type, acc)) || any;
+    any = AccumulateBands(grid, kSampleRate, bands, bandCount, acc) || any;
+    if (any) Finish(grid, &acc, nullptr, totalOut);
+    return;
+  }
+
   Accumulator acc(n);
   bool any = !hp.bypass && AccumulateCrossover(grid, false, hp.freq, hp.order, hp.type, acc);
   Finish(grid, any ? &acc : nullptr, hpOut, totalOut);

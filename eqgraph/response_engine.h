@@ -59,7 +59,8 @@ struct PeakingBand {
   double q;
 };
 
-// One crossover filter; a bypassed filter, or a slope of 0, is flat.
+// One crossover filter; a bypassed filter is flat. The order and type follow
+// DesignCrossover (an order of 0 is designed as 1: bypass is what turns a filter off).
 struct CrossoverFilter {
   double freq;
   int order;
@@ -75,8 +76,8 @@ void CrossoverLevels(const ResponseGrid& grid, int kind, double freq, int order,
                      double* out);
 
 // A channel's curves in one pass: the high-pass level, the low-pass level and the total
-// (high-pass + low-pass + every band), each grid.size() levels in dB. Any output pointer
-// other than totalOut may be null.
+// (high-pass + low-pass + every band), each grid.size() levels in dB. hpOut and lpOut may
+// be null; with both null the total costs one logarithm per point instead of three.
 void ChannelResponse(const ResponseGrid& grid, const CrossoverFilter& hp,
                      const CrossoverFilter& lp, const PeakingBand* bands, int bandCount,
                      double* hpOut, double* lpOut, double* totalOut);

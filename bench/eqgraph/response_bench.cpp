@@ -1,6 +1,6 @@
 // Recomputing the curves of all six channels (31 bands and both crossovers each, 512
 // points) with the fast engine, against the straightforward per-band, per-point
-// evaluation. The program prints the ratio of the two after the runs.
+// evaluation. The program prints the ratios after the runs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -100,17 +100,43 @@ void BM_SixChannelsFast(benchmark::State& state) {
 }
 BENCHMARK(BM_SixChannelsFast)->Unit(benchmark::kMicrosecond);
 
+// What a redraw needs: the six totals, and the separate filter curves of one channel.
+void BM_SixChannelsFastTotals(benchmark::State& state) {
+  const std::vector<Channel> channels = MakeChannels();
+  const ResponseGrid& grid = ResponseGrid::Standard();
+  std::vector<Output> out(6);
+  for (auto _ : state) {
+    for (int c = 0; c < 6; ++c) {
+      const bool last = c == 5;
+      ChannelResponse(grid, channels[c].hp, channels[c].lp, channels[c].bands.data(), 31,
+                      last ? out[c].hp.data() : nullptr, last ? out[c].lp.data() : nullptr,
+                      out[c].total.data());
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SixChannelsFastTotals)->Unit(benchmark::kMicrosecond);
+
 // Console output as usual, keeping each run's time per iteration for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Time per iteration (both benchmarks report in microseconds), keyed by the function
+  // name; with repetitions the mean is kept.
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        perIteration[r.benchmark_name()] = r.real_accumulated_time / r.iterations;
+      const std::string& name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+        if (means.count(name) == 0) perIteration[name] = r.GetAdjustedRealTime();
+      } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean") {
+        means[name] = r.GetAdjustedRealTime();
+        perIteration[name] = means[name];
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> perIteration;
+  std::map<std::string, double> means;
 };
 
 }  // namespace
@@ -122,11 +148,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const auto slow = reporter.perIteration.find("BM_SixChannelsStraightforward");
-  const auto fast = reporter.perIteration.find("BM_SixChannelsFast");
-  if (slow != reporter.perIteration.end() && fast != reporter.perIteration.end() &&
-      fast->second > 0.0) {
-    std::printf("six-channel recompute: straightforward / fast = %.1f\n",
-                slow->second / fast->second);
+  const char* fastNames[2] = {"BM_SixChannelsFast", "BM_SixChannelsFastTotals"};
+  const char* labels[2] = {"all curves", "totals + one channel's filters"};
+  for (int k = 0; k < 2; ++k) {
+    const auto fast = reporter.perIteration.find(fastNames[k]);
+    if (slow != reporter.perIteration.end() && fast != reporter.perIteration.end() &&
+        fast->second > 0.0) {
+      std::printf("six-channel recompute (%s): straightforward / fast = %.1f\n", labels[k],
+                  slow->second / fast->second);
+    }
   }
   return 0;
 }

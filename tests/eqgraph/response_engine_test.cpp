@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <vector>
@@ -97,11 +98,16 @@ TEST(ChannelResponse, MatchesTheReferenceOnRandomFilters) {
                              lpOrder == 0};
     const Curves ref = Reference(hp, lp, bands);
     const Curves fast = Fast(hp, lp, bands);
+    std::vector<double> totalOnly(kCurvePoints);
+    ChannelResponse(ResponseGrid::Standard(), hp, lp, bands.data(), 31, nullptr, nullptr,
+                    totalOnly.data());
     worst = std::max({worst, MaxDifference(ref.hp, fast.hp), MaxDifference(ref.lp, fast.lp),
-                      MaxDifference(ref.total, fast.total)});
+                      MaxDifference(ref.total, fast.total), MaxDifference(ref.total, totalOnly)});
   }
   EXPECT_LT(worst, 1e-6);
-  RecordProperty("max_difference_db", std::to_string(worst));
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", worst);
+  RecordProperty("max_difference_db", text);
 }
 
 TEST(ChannelResponse, FlatChannelIsExactlyZero) {
@@ -109,7 +115,11 @@ TEST(ChannelResponse, FlatChannelIsExactlyZero) {
   for (int j = 0; j < 31; ++j) bands.push_back({100.0 * (j + 1), 0.0, 5.8});
   const CrossoverFilter off{20.0, 0, 1, true};
   const Curves fast = Fast(off, {20000.0, 0, 1, true}, bands);
+  std::vector<double> totalOnly(kCurvePoints, 1.0);
+  ChannelResponse(ResponseGrid::Standard(), off, off, bands.data(), 31, nullptr, nullptr,
+                  totalOnly.data());
   for (int i = 0; i < kCurvePoints; ++i) {
+    ASSERT_EQ(totalOnly[i], 0.0);
     ASSERT_EQ(fast.total[i], 0.0);
     ASSERT_EQ(fast.hp[i], 0.0);
     ASSERT_EQ(fast.lp[i], 0.0);
