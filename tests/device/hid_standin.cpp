@@ -25,6 +25,7 @@ struct State {
   bool blocking = false;
   int cap_ms = 2000;
   bool open = false;
+  bool recording = true;
   int opens = 0;
   int closes = 0;
   std::deque<Input> inputs;
@@ -60,6 +61,7 @@ void Reset() {
   s.blocking = false;
   s.cap_ms = 2000;
   s.open = false;
+  s.recording = true;
   s.opens = 0;
   s.closes = 0;
   s.inputs.clear();
@@ -84,6 +86,11 @@ void SetBlockingReads(bool blocking, int cap_ms) {
   std::lock_guard<std::mutex> lock(S().mu);
   S().blocking = blocking;
   S().cap_ms = cap_ms;
+}
+
+void SetRecording(bool on) {
+  std::lock_guard<std::mutex> lock(S().mu);
+  S().recording = on;
 }
 
 void QueueInput(const Bytes& report) {
@@ -191,15 +198,16 @@ void hid_close(hid_device*) {
 
 int hid_write(hid_device*, const unsigned char* data, size_t length) {
   std::function<void(const hidstub::Bytes&)> responder;
-  hidstub::Bytes report(data, data + length);
   int result;
+  bool recording;
   {
     std::lock_guard<std::mutex> lock(S().mu);
     result = (S().write_fails || !S().open) ? -1 : static_cast<int>(length);
-    S().events.push_back({hidstub::Event::Write, report, 0, result});
-    responder = S().responder;
+    recording = S().recording;
+    if (recording) S().events.push_back({hidstub::Event::Write, hidstub::Bytes(data, data + length), 0, result});
+    if (S().responder) responder = S().responder;
   }
-  if (result >= 0 && responder) responder(report);
+  if (result >= 0 && responder) responder(hidstub::Bytes(data, data + length));
   return result;
 }
 
@@ -228,7 +236,7 @@ int hid_read_timeout(hid_device*, unsigned char* data, size_t length, int millis
       ev.result = static_cast<int>(n);
     }
   }
-  S().events.push_back(ev);
+  if (S().recording) S().events.push_back(ev);
   return ev.result;
 }
 

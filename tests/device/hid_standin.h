@@ -38,6 +38,9 @@ void SetResponder(std::function<void(const Bytes& report)> responder);
 // Called at the start of every read, before input is looked at (outside the lock).
 void SetReadHook(std::function<void()> hook);
 
+// While off, writes and reads are not recorded (benchmarks and fuzzing run millions).
+void SetRecording(bool on);
+
 std::vector<Event> TakeEvents();
 std::vector<Bytes> TakeWrites();
 int OpenCount();
