@@ -1,0 +1,95 @@
+// Construction and destruction of the command channel, the command worker and the two
+// sending tails shared by every builder.
+#include <cstdlib>
+#include <string>
+
+#include "app/log.h"
+#include "device/hid_cmd_channel.h"
+#include "platform/systime.h"
+
+using namespace zdev;
+
+namespace {
+constexpr std::size_t kQueueCapacity = 256;
+constexpr std::uint32_t kIdlePollMs = 5;
+}  // namespace
+
+HidCmdChannel::HidCmdChannel() : mCmdQueue(kQueueCapacity) {
+  mRunning.store(1);
+  mQueueEnabled.store(0);
+  mWorker = new ThreadRunner();
+  mWorker->Start(&HidCmdChannel::McuCmdThread, this);
+}
+
+HidCmdChannel::~HidCmdChannel() {
+  mRunning.store(0);
+  mWorker->Join();
+  delete mWorker;
+  mWorker = nullptr;
+  // mCmdQueue's destructor frees whatever a producer queued after the worker ended.
+}
+
+void HidCmdChannel::McuCmdThread(void* channel) { static_cast<HidCmdChannel*>(channel)->RunWorker(); }
+
+void HidCmdChannel::LogQueuedCmd(const McuCmd& cmd) {
+  if (!IsLogEnabled()) return;
+  WriteLog(u"get mcmd 0x%02x subcmd 0x%02x optype 0x%02x len 0x%02x ", cmd.mcmd, cmd.subcmd, cmd.optype, cmd.len);
+  // A set-password payload is its length followed by the characters, which stay out of the log.
+  const bool pwd = cmd.mcmd == MCMD_MCU && cmd.subcmd == 0x0D && cmd.len > 0 && cmd.cmd_data;
+  for (int i = 0; i < cmd.len && cmd.cmd_data; ++i) {
+    if (pwd && i >= 1 && i <= cmd.cmd_data[0])
+      WriteLog(u"cmd_data[i](0x**) ");
+    else
+      WriteLog(u"cmd_data[i](0x%02x) ", cmd.cmd_data[i]);
+  }
+  WriteLog(u"\n");
+}
+
+void HidCmdChannel::RunWorker() {
+  WriteLog(u"McuCmdThread start\n");
+  McuCmd cmd;
+  while (mRunning.load(std::memory_order_relaxed) == 1) {
+    if (!mCmdQueue.try_dequeue(cmd)) {
+      Sleep(kIdlePollMs);
+      continue;
+    }
+    LogQueuedCmd(cmd);
+    auto lock = LockRequest();
+    SendCtrlCommand(cmd.mcmd, cmd.subcmd, cmd.optype, cmd.cmd_data, cmd.len);
+    std::free(cmd.cmd_data);
+    ReadHIDData(mInBuf, kReadTimeoutMs);
+  }
+  while (mCmdQueue.try_dequeue(cmd)) {
+    LogQueuedCmd(cmd);
+    std::free(cmd.cmd_data);
+  }
+  WriteLog(u"McuCmdThread end\n");
+}
+
+bool HidCmdChannel::Enqueue(const McuCmd& cmd) {
+  std::lock_guard<std::mutex> producer(mProducerLock);
+  return mCmdQueue.enqueue(cmd);
+}
+
+int HidCmdChannel::SendMalloced(std::uint8_t mcmd, std::uint8_t subcmd, std::uint8_t optype, std::uint8_t* payload,
+                                std::uint8_t len, bool syncMode, int timeoutMs) {
+  if (syncMode) {
+    const int r = SendAndRead(mcmd, subcmd, optype, payload, len, timeoutMs);
+    std::free(payload);
+    return r;
+  }
+  if (mQueueEnabled.load(std::memory_order_relaxed) != 1) {
+    std::free(payload);
+    return 0;
+  }
+  if (!Enqueue(McuCmd{mcmd, subcmd, optype, payload, len})) std::free(payload);
+  return 0;
+}
+
+int HidCmdChannel::SendAndRead(std::uint8_t mcmd, std::uint8_t subcmd, std::uint8_t optype,
+                               const std::uint8_t* payload, std::uint8_t len, int timeoutMs) {
+  auto lock = LockRequest();
+  SendCtrlCommand(mcmd, subcmd, optype, payload, len);
+  if (timeoutMs < 0) return 0;
+  return ReadHIDData(mInBuf, timeoutMs) ? 1 : 0;
+}

@@ -1,0 +1,339 @@
+// Transport of the command channel: device open and close, report framing and writing,
+// reads through the receive ring and the frame parser, dispatch to the reply decoders.
+#include <hidapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/log.h"
+#include "device/hid_cmd_channel.h"
+#include "device/value_codec.h"
+#include "platform/systime.h"
+#include "platform/wstr.h"
+
+using namespace zdev;
+
+namespace {
+
+// The password characters of a set-password command or reply are never logged.
+constexpr std::uint8_t kPwdSub = 0x0D;
+
+std::u16string WideFromRuntime(const wchar_t* s) {
+  std::u16string out;
+  if (!s) return out;
+  for (; *s; ++s) {
+    const char32_t c = static_cast<char32_t>(*s);
+    if (c >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+int HandleValue(const void* h) { return static_cast<int>(reinterpret_cast<std::intptr_t>(h)); }
+
+void AppendHex(std::u16string& out, std::uint8_t b, bool masked) {
+  static const char16_t kDigits[] = u"0123456789abcdef";
+  if (masked) {
+    out += u"** ";
+    return;
+  }
+  out += kDigits[b >> 4];
+  out += kDigits[b & 0xF];
+  out += u' ';
+}
+
+// One step of the frame parser without its dispatch. `complete` is set when `b` was the
+// checksum of a frame (whether or not it matched).
+std::uint8_t StepFrame(std::uint8_t state, std::uint8_t b, std::uint8_t& n, std::uint8_t& mcmd,
+                       std::uint8_t* payload, bool& complete) {
+  complete = false;
+  switch (state) {
+    case 0:
+      return b == kFrameHead0 ? 1 : 0;
+    case 1:
+      return b == kFrameHead1 ? 2 : 1;  // bytes between AA and 55 are skipped
+    case 2:
+      n = b;
+      return 3;
+    case 3:
+      mcmd = b;
+      return 4;
+    default:
+      break;
+  }
+  if (static_cast<int>(state) == static_cast<int>(n) + 3) {
+    complete = true;
+    return 0;
+  }
+  if (state < 64) {
+    payload[state - 4] = b;
+    return static_cast<std::uint8_t>(state + 1);
+  }
+  return 0;  // overlong frame
+}
+
+// Whether the byte that the parser is about to store is a password character: payload
+// positions 3 .. 2 + length of a main command 3, sub-command 0x0D frame.
+bool IsSecretByte(std::uint8_t state, std::uint8_t n, std::uint8_t mcmd, const std::uint8_t* payload) {
+  if (state < 4 || static_cast<int>(state) == static_cast<int>(n) + 3 || state >= 64) return false;
+  const int pos = state - 4;
+  return mcmd == MCMD_MCU && pos >= 3 && payload[0] == kPwdSub && pos <= 2 + payload[2];
+}
+
+}  // namespace
+
+std::uint8_t HidCmdChannel::FrameChecksum(std::uint8_t n, std::uint8_t mcmd, const std::uint8_t* bytes) {
+  return zdev::FrameChecksum(n, mcmd, bytes);
+}
+
+void HidCmdChannel::LogTimeStamp() {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  WriteLog(u"%d.%02d.%02d %02d:%d:%d:%d\n", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond,
+           st.wMilliseconds);
+}
+
+std::string HidCmdChannel::ToAnsiString(const char16_t* wide) {
+  if (!wide) return std::string();
+  return wstr::WideToAnsi(wide);
+}
+
+void HidCmdChannel::SetDeviceInfo(std::uint8_t imageModel, std::int32_t outputs, std::int32_t inputs,
+                                  std::int32_t trimHundredths) {
+  auto lock = LockRequest();
+  mImageModel = imageModel;
+  mOutputCount = outputs;
+  mInputCount = inputs;
+  mTrimHundredths = trimHundredths;
+}
+
+void HidCmdChannel::OpenHIDDevice() {
+  auto lock = LockRequest();
+  if (hid_init() != 0) return;
+  // A handle still open would be lost by the new one.
+  if (hid_device* old = mHidHandle.exchange(nullptr)) hid_close(old);
+  hid_device* dev = hid_open(kVendorId, kProductId, nullptr);
+  // Whatever half frame the parser held belongs to the old connection.
+  mParseState = 0;
+  if (!dev) {
+    WriteLog(u"unable to open device\n");
+    return;
+  }
+  mHidHandle.store(dev, std::memory_order_release);
+
+  wchar_t text[256];
+  text[0] = 0;
+  if (hid_get_manufacturer_string(dev, text, 255) < 0) {
+    WriteLog(u"Unable to read manufacturer string\n");
+    text[0] = 0;
+  }
+  std::printf("Manufacturer String: %ls\n", text);
+  text[0] = 0;
+  if (hid_get_product_string(dev, text, 255) < 0) {
+    WriteLog(u"Unable to read product string\n");
+    text[0] = 0;
+  }
+  std::printf("Product String: %ls\n", text);
+  text[0] = 0;
+  if (hid_get_serial_number_string(dev, text, 255) < 0) {
+    WriteLog(u"Unable to read serial number string\n");
+    text[0] = 0;
+  }
+  std::printf("Serial Number String: (%d) %ls", static_cast<int>(text[0]), text);
+  std::printf("\n");
+  text[0] = 0;
+  if (hid_get_indexed_string(dev, 1, text, 255) < 0) {
+    WriteLog(u"Unable to read indexed string 1\n");
+    text[0] = 0;
+  }
+  std::printf("Indexed String 1: %ls\n", text);
+  std::fflush(stdout);
+  hid_set_nonblocking(dev, 1);
+}
+
+void HidCmdChannel::CloseHIDDevice(bool notify) {
+  // Taking the request lock waits for a read in progress on another thread.
+  auto lock = LockRequest();
+  if (!IsConnected()) return;
+  if (notify) PC_Connect(0);
+  hid_device* dev = mHidHandle.exchange(nullptr);
+  if (dev) hid_close(dev);
+  WRITE_ROPRT = 0;
+  WriteLog(u"CloseHIDDevice!\n");
+}
+
+bool HidCmdChannel::SendCtrlCommand(std::uint8_t mcmd, std::uint8_t subcmd, std::uint8_t optype,
+                                    const std::uint8_t* payload, std::uint8_t len) {
+  auto lock = LockRequest();
+  std::uint8_t report[kReportSize] = {};
+  if (!IsConnected()) {
+    WRITE_ROPRT = 0;
+    return false;
+  }
+  if (len > kMaxPayload || (len > 0 && !payload)) {
+    WriteLog(u"SendCtrlCommand: payload of %d bytes refused\n", len);
+    return false;
+  }
+  LogTimeStamp();
+  WriteLog(u"SendCtrlCommand\n");
+
+  report[0] = 0;
+  report[1] = kFrameHead0;
+  report[2] = kFrameHead1;
+  report[3] = static_cast<std::uint8_t>(len + 3);
+  report[4] = mcmd;
+  report[5] = subcmd;
+  report[6] = optype;
+  if (len) std::memcpy(report + 7, payload, len);
+  report[7 + len] = zdev::FrameChecksum(report[3], mcmd, report + 5);
+
+  if (IsLogEnabled()) {
+    // A set-password payload is: length, characters.
+    int secretFrom = 0, secretTo = -1;
+    if (mcmd == MCMD_MCU && subcmd == kPwdSub && len > 0) {
+      secretFrom = 8;
+      secretTo = 7 + std::min<int>(payload[0], len - 1);
+    }
+    std::u16string dump;
+    dump.reserve(kReportSize * 3);
+    for (int i = 0; i < kReportSize; ++i) AppendHex(dump, report[i], i >= secretFrom && i <= secretTo);
+    WriteLog(u"begain to write data to devices:\n");
+    WriteLog(u"%s", dump);
+    WriteLog(u"\n");
+  }
+
+  WRITE_ROPRT = 1;
+  WriteLog(u"set WRITE_ROPRT = TRUE\n");
+  hid_device* dev = mHidHandle.load(std::memory_order_acquire);
+  if (!dev) {
+    WriteLog(u"mHidHandle is NULL, can't send cmd\n");
+    WRITE_ROPRT = 0;
+    return false;
+  }
+  if (hid_write(dev, report, kReportSize) < 0) {
+    WriteLog(u"Write HidDeviceObject = %d errot = %s\n", HandleValue(dev), WideFromRuntime(hid_error(dev)));
+    WRITE_ROPRT = 0;
+    return false;
+  }
+  WriteLog(u"write data ok! HidDeviceObject = %d\n", HandleValue(dev));
+  LogTimeStamp();
+  WRITE_ROPRT = 0;
+  return true;
+}
+
+bool HidCmdChannel::ReadHIDData(std::uint8_t* buffer, int timeoutMs) {
+  auto lock = LockRequest();
+  const std::uint32_t start = GetTickCount();
+  WriteLog(u"ReadHIDData timestart = %ld\n", start);
+  mReading = 1;
+
+  auto noDevice = [this]() {
+    WriteLog(u"mHidHandle is NULL\n");
+    mNumberOfBytesRead = 0;
+    mReading = 0;
+    return false;
+  };
+  hid_device* dev = mHidHandle.load(std::memory_order_acquire);
+  if (!dev || !buffer) return noDevice();
+
+  const int got = hid_read_timeout(dev, buffer, kInputReportSize, timeoutMs);
+  mNumberOfBytesRead = got;
+  WriteLog(u"ReadHIDData done timeend-timestart = %ld\n", GetTickCount() - start);
+  WriteLog(u"ReadHIDData NumberOfBytesRead = %d\n", got);
+  if (got <= 0) {
+    mNumberOfBytesRead = 0;
+    mReading = 0;
+    return false;
+  }
+  const int count = got > kInputReportSize ? kInputReportSize : got;
+  mNumberOfBytesRead = count;
+
+  if (IsLogEnabled()) {
+    // Run a copy of the parser over the report to find the password characters before
+    // the dump is written; the real parse happens in DrainRxRing below.
+    std::uint8_t state = mParseState, n = mFrameLen, mcmd = mFrameMcmd;
+    std::uint8_t scratch[64];
+    std::memcpy(scratch, m_payload, sizeof scratch);
+    std::u16string dump;
+    dump.reserve(static_cast<size_t>(count) * 3);
+    for (int i = 0; i < count; ++i) {
+      AppendHex(dump, buffer[i], IsSecretByte(state, n, mcmd, scratch));
+      bool complete;
+      state = StepFrame(state, buffer[i], n, mcmd, scratch, complete);
+    }
+    WriteLog(u"read data: ");
+    WriteLog(u"%s", dump);
+  }
+  for (int i = 0; i < count; ++i) {
+    if (!IsConnected()) return noDevice();
+    PushRxByte(buffer[i]);
+  }
+  WriteLog(u"\n");
+  DrainRxRing();
+  mReading = 0;
+  return true;
+}
+
+void HidCmdChannel::PushRxByte(std::uint8_t b) {
+  mRxRing[mRxWrite] = b;
+  mRxWrite = (mRxWrite + 1) & (kRxRingSize - 1);
+}
+
+void HidCmdChannel::DrainRxRing() {
+  while (mRxWrite != mRxRead && IsConnected()) {
+    const std::uint8_t b = mRxRing[mRxRead];
+    mRxRead = (mRxRead + 1) & (kRxRingSize - 1);
+    mLastByte = b;
+    mParseState = ParseFrameByte(mParseState, b, mFrameLen, mFrameMcmd, m_payload);
+  }
+}
+
+void HidCmdChannel::ClearRxRing() {
+  auto lock = LockRequest();
+  mRxRead = mRxWrite;
+  mParseState = 0;
+}
+
+std::uint8_t HidCmdChannel::ParseFrameByte(std::uint8_t state, std::uint8_t b, std::uint8_t& n,
+                                           std::uint8_t& mcmd, std::uint8_t* payload) {
+  bool complete;
+  const std::uint8_t next = StepFrame(state, b, n, mcmd, payload, complete);
+  // A frame needs N >= 3 (main command, sub-command, operation) to be a reply at all;
+  // a shorter one would hand the previous frame's bytes to the decoders again.
+  if (complete && n >= 3 && zdev::FrameChecksum(n, mcmd, payload) == b) DispatchReply(n, mcmd, payload);
+  return next;
+}
+
+void HidCmdChannel::DispatchReply(std::uint8_t n, std::uint8_t mcmd, const std::uint8_t* payload) {
+  const int len = n - 1;
+  switch (mcmd) {
+    case MCMD_DSP:
+      ParseDspReply(payload, len);
+      break;
+    case MCMD_SCENE:
+      ParseSceneReply(payload, len);
+      break;
+    case MCMD_MCU:
+      ParseMcuReply(payload, len);
+      break;
+    case MCMD_KTV:
+      ParseKtvReply(payload, len);
+      break;
+    default:
+      break;
+  }
+}
+
+void HidCmdChannel::PostRecordOrFree(HWND hwnd, unsigned msg, std::uintptr_t wp, void* record) {
+  if (!winmsg::PostRecord(hwnd, msg, wp, reinterpret_cast<LPARAM>(record), winmsg::FreeRecord)) std::free(record);
+}
+
+void HidCmdChannel::PostValue(HWND hwnd, unsigned msg, std::uintptr_t wp, std::intptr_t lp) {
+  PostMessage(hwnd, msg, wp, lp);
+}

@@ -1,0 +1,277 @@
+// Builders of the room-correction commands (main command 1, 0x13..0x1E), the scene
+// commands (2), the system commands (3) and the karaoke commands (7).
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/log.h"
+#include "device/hid_cmd_channel.h"
+
+using namespace zdev;
+
+namespace {
+
+constexpr int kIrcBuf = 10;
+constexpr int kNameBuf = 30;
+constexpr int kProfileBuf = 60;
+
+std::uint8_t* NewBuffer(int size) { return static_cast<std::uint8_t*>(std::calloc(static_cast<size_t>(size), 1)); }
+
+}  // namespace
+
+// ---- Room correction ----------------------------------------------------------------------
+
+void HidCmdChannel::IRC_Ctrl(std::uint8_t action, std::uint16_t ircch, std::uint8_t irc_eqmode, bool syncMode) {
+  WriteLog(u"IRC_Ctrl: on(%d), ircch=0x%x, irc_eqmode = %d, syncMode(%d)\n", action, ircch, irc_eqmode, syncMode);
+  std::uint8_t* p = NewBuffer(kIrcBuf);
+  if (!p) return;
+  p[0] = action;
+  p[1] = static_cast<std::uint8_t>(ircch >> 8);
+  p[2] = static_cast<std::uint8_t>(ircch & 0xFF);
+  p[3] = irc_eqmode;
+  SendMalloced(MCMD_DSP, 0x13, OP_SET, p, 4, syncMode);
+}
+
+void HidCmdChannel::IRC_Get() {
+  std::uint8_t* p = NewBuffer(kIrcBuf);
+  if (!p) return;
+  WriteLog(u"IRC_Get\n");
+  SendMalloced(MCMD_DSP, 0x13, OP_GET, p, 0, true);
+}
+
+void HidCmdChannel::IrcGetPair(std::uint8_t sub, std::uint8_t ch, std::uint8_t ch_end) {
+  std::uint8_t* p = NewBuffer(kIrcBuf);
+  if (!p) return;
+  p[0] = ch;
+  p[1] = ch_end;
+  const char16_t* line = nullptr;
+  switch (sub) {
+    case 0x14: line = u"IRC_Get_Distance from ch(%d) to ch_end(%d)\n"; break;
+    case 0x15: line = u"IRC_Get_Trim from ch(%d) to ch_end(%d)\n"; break;
+    case 0x17: line = u"IRC_Get_Spk_Size from ch(%d) to ch_end(%d)\n"; break;
+    case 0x18: line = u"IRC_Get_Spk_Phase from ch(%d) to ch_end(%d)\n"; break;
+    case 0x19: line = u"IRC_Get_Spk_Level from ch(%d) to ch_end(%d)\n"; break;
+    default: line = u"IRC_Get_Noise_Level from ch(%d) to ch_end(%d)\n"; break;
+  }
+  WriteLog(line, ch, ch_end);
+  SendMalloced(MCMD_DSP, sub, OP_GET, p, 2, true);
+}
+
+void HidCmdChannel::IrcGetBands(std::uint8_t sub, std::uint8_t ch, std::uint8_t band, std::uint8_t band_end) {
+  std::uint8_t* p = NewBuffer(kIrcBuf);
+  if (!p) return;
+  p[0] = ch;
+  p[1] = band;
+  p[2] = band_end;
+  if (sub == 0x16)
+    WriteLog(u"IRC_Get_EQ: from band(%d) to band_end(%d) @channel(%d)\n", band, band_end, ch);
+  else
+    WriteLog(u"IRC_Get_Spectrum: from band(%d) to band_end(%d) @channel(%d)\n", band, band_end, ch);
+  SendMalloced(MCMD_DSP, sub, OP_GET, p, 3, true);
+}
+
+void HidCmdChannel::IRC_Get_Distance(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(0x14, ch, ch_end); }
+void HidCmdChannel::IRC_Get_Trim(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(0x15, ch, ch_end); }
+void HidCmdChannel::IRC_Get_EQ(std::uint8_t ch, std::uint8_t band, std::uint8_t band_end) {
+  IrcGetBands(0x16, ch, band, band_end);
+}
+void HidCmdChannel::IRC_Get_Spk_Size(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(0x17, ch, ch_end); }
+void HidCmdChannel::IRC_Get_Spk_Phase(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(0x18, ch, ch_end); }
+void HidCmdChannel::IRC_Get_Spk_Level(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(0x19, ch, ch_end); }
+void HidCmdChannel::IRC_Get_Spectrum(std::uint8_t ch, std::uint8_t band, std::uint8_t band_end) {
+  IrcGetBands(0x1A, ch, band, band_end);
+}
+void HidCmdChannel::IRC_Get_Noise_Level(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(0x1B, ch, ch_end); }
+
+void HidCmdChannel::IRC_Get_RTA() {
+  std::uint8_t* p = NewBuffer(kIrcBuf);
+  if (!p) return;
+  WriteLog(u"IRC_Get_RTA\n");
+  SendMalloced(MCMD_DSP, 0x1C, OP_GET, p, 0, true);
+}
+
+void HidCmdChannel::IRC_Set_Test_Mic(std::uint8_t on, bool syncMode) {
+  std::uint8_t* p = NewBuffer(kIrcBuf);
+  if (!p) return;
+  p[0] = on;
+  WriteLog(u"IRC_Set_Test_Mic: on(%d)\n", on);
+  SendMalloced(MCMD_DSP, 0x1D, OP_SET, p, 1, syncMode);
+}
+
+void HidCmdChannel::IRC_Sel_Test_Module(std::uint8_t module, bool syncMode) {
+  WriteLog(u"IRC_Sel_Test_Module: Module(0x%x), syncMode(%d)\n", module, syncMode);
+  std::uint8_t* p = NewBuffer(kIrcBuf);
+  if (!p) return;
+  p[0] = module;
+  SendMalloced(MCMD_DSP, 0x1E, OP_SET, p, 1, syncMode);
+}
+
+// ---- Scenes --------------------------------------------------------------------------------
+
+int HidCmdChannel::SaveScene(std::uint8_t scene, std::uint8_t immediately) {
+  const std::uint8_t p[2] = {scene, immediately};
+  WriteLog(u"SaveScene scene(%d) immediately=%d\n", scene, immediately);
+  return SendAndRead(MCMD_SCENE, 0x08, OP_SET, p, 2, kReadTimeoutMs);
+}
+
+int HidCmdChannel::ReadScene(std::uint8_t from, std::uint8_t to) {
+  const std::uint8_t p[2] = {from, to};
+  WriteLog(u"ReadScene from scene(%d) to scene(%d)\n", from, to);
+  return SendAndRead(MCMD_SCENE, 0x09, OP_SET, p, 2, kReadTimeoutMs);
+}
+
+int HidCmdChannel::DeleteScene(std::uint8_t scene) {
+  WriteLog(u"DeleteScene scene(%d)\n", scene);
+  return SendAndRead(MCMD_SCENE, 0x0A, OP_SET, &scene, 1, kReadTimeoutMs);
+}
+
+int HidCmdChannel::SetSceneName(std::uint8_t scene, const std::uint8_t* name, std::uint8_t len) {
+  std::uint8_t p[kNameBuf] = {};
+  if (len + 2 > kNameBuf || (len > 0 && !name)) {
+    WriteLog(u"SetSceneName: a name of %d bytes does not fit, not sent\n", len);
+    return 0;
+  }
+  p[0] = scene;
+  p[1] = len;
+  if (len) std::memcpy(p + 2, name, len);
+  // The name bytes are ANSI text, not necessarily terminated.
+  std::string text(reinterpret_cast<const char*>(p + 2), len);
+  text.resize(std::strlen(text.c_str()));
+  WriteLogA("SetSceneName scene(%d), len(%d), (name)%s\n", scene, len, text.c_str());
+  return SendAndRead(MCMD_SCENE, 0x0B, OP_SET, p, static_cast<std::uint8_t>(len + 2), kReadTimeoutMs);
+}
+
+int HidCmdChannel::Get_Scene_Name(std::uint8_t scene) {
+  return SendAndRead(MCMD_SCENE, 0x0B, OP_GET, &scene, 1, kReadTimeoutMs);
+}
+
+int HidCmdChannel::SetSceneProfile(std::uint8_t scene, std::uint16_t offset, const std::uint8_t* data,
+                                   std::uint8_t len) {
+  std::uint8_t p[kProfileBuf] = {};
+  if (len + 4 > kMaxPayload || (len > 0 && !data)) {
+    WriteLog(u"SetSceneProfile: %d data bytes do not fit, not sent\n", len);
+    return 0;
+  }
+  p[0] = scene;
+  p[1] = static_cast<std::uint8_t>(offset >> 8);
+  p[2] = static_cast<std::uint8_t>(offset & 0xFF);
+  p[3] = len;
+  if (len) std::memcpy(p + 4, data, len);
+  WriteLog(u"SetSceneProfile scene(%d)\n", scene);
+  return SendAndRead(MCMD_SCENE, 0x0C, OP_SET, p, static_cast<std::uint8_t>(len + 4), kReadTimeoutMs);
+}
+
+int HidCmdChannel::GetSceneProfile(std::uint8_t scene, std::uint16_t offset, std::uint8_t len) {
+  const std::uint8_t p[4] = {scene, static_cast<std::uint8_t>(offset >> 8), static_cast<std::uint8_t>(offset & 0xFF),
+                             len};
+  WriteLog(u"GetSceneProfile scene(%d), start = %d, data_len = %d\n", scene, offset, len);
+  return SendAndRead(MCMD_SCENE, 0x0C, OP_GET, p, 4, kReadTimeoutMs);
+}
+
+int HidCmdChannel::GetSceneState(std::uint8_t value) {
+  return SendAndRead(MCMD_SCENE, 0x0D, OP_GET, &value, 1, kReadTimeoutMs);
+}
+
+int HidCmdChannel::GetCurrentScene() { return SendAndRead(MCMD_SCENE, 0x0E, OP_GET, nullptr, 0, kReadTimeoutMs); }
+
+// ---- System --------------------------------------------------------------------------------
+
+bool HidCmdChannel::Hand_Connect() {
+  WriteLog(u"Hand_Connect\n");
+  auto lock = LockRequest();
+  const std::uint32_t before = mHandshakeReplies;
+  SendAndRead(MCMD_MCU, 0x08, OP_SET, nullptr, 0, kReadTimeoutMs);
+  // Some bytes arriving is not enough: the read must have brought the handshake itself.
+  return mHandshakeReplies != before;
+}
+
+int HidCmdChannel::Get_Flash_Version() {
+  WriteLog(u"Get_Flash_Version\n");
+  return SendAndRead(MCMD_MCU, 0x0B, OP_GET, nullptr, 0, kShortReadTimeoutMs);
+}
+
+int HidCmdChannel::Get_Bootloader_Version() {
+  WriteLog(u"Get_Bootloader_Version\n");
+  return SendAndRead(MCMD_MCU, 0x0C, OP_GET, nullptr, 0, kShortReadTimeoutMs);
+}
+
+int HidCmdChannel::SetPWD(const char* characters, std::uint8_t len) {
+  std::uint8_t p[kNameBuf] = {};
+  if (len + 1 > kNameBuf || (len > 0 && !characters)) {
+    WriteLog(u"SetPWD: a password of %d characters does not fit, not sent\n", len);
+    return 0;
+  }
+  p[0] = len;
+  if (len) std::memcpy(p + 1, characters, len);
+  WriteLog(u"SetPWD len(%d)\n", len);
+  const int r = SendAndRead(MCMD_MCU, 0x0D, OP_SET, p, static_cast<std::uint8_t>(len + 1), kReadTimeoutMs);
+  std::memset(p, 0, sizeof p);
+  return r;
+}
+
+int HidCmdChannel::Get_PWD() { return SendAndRead(MCMD_MCU, 0x0D, OP_GET, nullptr, 0, kReadTimeoutMs); }
+
+void HidCmdChannel::PC_Connect(std::uint8_t on) {
+  WriteLog(u"PC_Connect = %d\n", on);
+  SendAndRead(MCMD_MCU, 0x1F, OP_SET, &on, 1, -1);
+}
+
+int HidCmdChannel::MCU_Factory_Default() {
+  return SendAndRead(MCMD_MCU, 0x90, OP_SET, nullptr, 0, kFactoryDefaultTimeoutMs);
+}
+
+void HidCmdChannel::Set_Power_Off_Time(int ms, bool syncMode) {
+  std::uint8_t* p = NewBuffer(2);
+  if (!p) return;
+  p[0] = static_cast<std::uint8_t>((ms >> 8) & 0xFF);
+  p[1] = static_cast<std::uint8_t>(ms & 0xFF);
+  WriteLog(u"Set_Power_Off_Time = %dms\n", ms);
+  SendMalloced(MCMD_MCU, 0x91, OP_SET, p, 2, syncMode);
+}
+
+int HidCmdChannel::Get_Delay_Power_Off_Time() {
+  WriteLog(u"Get_Delay_Power_Off_Time\n");
+  return SendAndRead(MCMD_MCU, 0x91, OP_GET, nullptr, 0, kShortReadTimeoutMs);
+}
+
+// ---- Karaoke ---------------------------------------------------------------------------------
+
+void HidCmdChannel::KtvSet(std::uint8_t sub, int value, bool twoBytes, bool syncMode) {
+  std::uint8_t* p = NewBuffer(2);
+  if (!p) return;
+  if (twoBytes) {
+    p[0] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+    p[1] = static_cast<std::uint8_t>(value & 0xFF);
+  } else {
+    p[0] = static_cast<std::uint8_t>(value & 0xFF);
+  }
+  SendMalloced(MCMD_KTV, sub, OP_SET, p, twoBytes ? 2 : 1, syncMode);
+}
+
+void HidCmdChannel::KTV_Mic_Vol_Ctrl(int value, bool syncMode) { KtvSet(0x01, value, false, syncMode); }
+void HidCmdChannel::KTV_Music_Vol_Ctrl(int value, bool syncMode) { KtvSet(0x02, value, false, syncMode); }
+void HidCmdChannel::KTV_Howling_Ctrl(int value, bool syncMode) { KtvSet(0x03, value, false, syncMode); }
+void HidCmdChannel::KTV_Echo_Level_Ctrl(int value, bool syncMode) { KtvSet(0x04, value, false, syncMode); }
+void HidCmdChannel::KTV_Echo_Delay_Ctrl(int value, bool syncMode) { KtvSet(0x05, value, true, syncMode); }
+void HidCmdChannel::KTV_Reverb_Level_Ctrl(int value, bool syncMode) { KtvSet(0x06, value, false, syncMode); }
+void HidCmdChannel::KTV_Reverb_Time_Ctrl(int value, bool syncMode) { KtvSet(0x07, value, false, syncMode); }
+void HidCmdChannel::KTV_Voice_Changer_Ctrl(int value, bool syncMode) { KtvSet(0x08, value, false, syncMode); }
+void HidCmdChannel::KTV_Bass_Gain_Ctrl(int value, bool syncMode) { KtvSet(0x09, value, false, syncMode); }
+void HidCmdChannel::KTV_Treble_Gain_Ctrl(int value, bool syncMode) { KtvSet(0x0A, value, false, syncMode); }
+
+int HidCmdChannel::Get_KTV_Mic_Vol() { return SendAndRead(MCMD_KTV, 0x01, OP_GET, nullptr, 0, kReadTimeoutMs); }
+int HidCmdChannel::Get_KTV_Music_Vol() { return SendAndRead(MCMD_KTV, 0x02, OP_GET, nullptr, 0, kReadTimeoutMs); }
+int HidCmdChannel::Get_KTV_Howling() { return SendAndRead(MCMD_KTV, 0x03, OP_GET, nullptr, 0, kReadTimeoutMs); }
+int HidCmdChannel::Get_KTV_Echo_Level() { return SendAndRead(MCMD_KTV, 0x04, OP_GET, nullptr, 0, kReadTimeoutMs); }
+int HidCmdChannel::Get_KTV_Echo_Delay() { return SendAndRead(MCMD_KTV, 0x05, OP_GET, nullptr, 0, kReadTimeoutMs); }
+int HidCmdChannel::Get_KTV_Reverb_Level() {
+  return SendAndRead(MCMD_KTV, 0x06, OP_GET, nullptr, 0, kReadTimeoutMs);
+}
+int HidCmdChannel::Get_KTV_Reverb_Time() { return SendAndRead(MCMD_KTV, 0x07, OP_GET, nullptr, 0, kReadTimeoutMs); }
+int HidCmdChannel::Get_KTV_Voice_Changer() {
+  return SendAndRead(MCMD_KTV, 0x08, OP_GET, nullptr, 0, kReadTimeoutMs);
+}
+int HidCmdChannel::Get_KTV_Bass_Gain() { return SendAndRead(MCMD_KTV, 0x09, OP_GET, nullptr, 0, kReadTimeoutMs); }
+int HidCmdChannel::Get_KTV_Treble_Gain() {
+  return SendAndRead(MCMD_KTV, 0x0A, OP_GET, nullptr, 0, kReadTimeoutMs);
+}
