@@ -7,7 +7,6 @@ namespace sim {
 
 namespace {
 
-
 // Centre frequencies of the eleven correction bands: every third band of the table.
 int CorrectionFreq(int band) { return kBandTable[std::min(band * 3, kBands - 1)]; }
 
