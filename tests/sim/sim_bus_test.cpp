@@ -58,8 +58,14 @@ TEST_F(SimBus, RebootTakesItsTimeThenArrives) {
   EXPECT_EQ(notices.Take(), std::vector<WPARAM>{DBT_DEVICEREMOVECOMPLETE});
   EXPECT_FALSE(sim::IsPresent());
   EXPECT_EQ(hid_open(0x0483, 0x5750, nullptr), nullptr);
-  WaitUntilPresent(true);
-  EXPECT_EQ(notices.Take(), std::vector<WPARAM>{DBT_DEVICEARRIVAL});
+  // The arrival is announced from the simulator's timer once the reboot time has passed.
+  std::vector<WPARAM> arrived;
+  while (arrived.empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    arrived = notices.Take();
+  }
+  EXPECT_EQ(arrived, std::vector<WPARAM>{DBT_DEVICEARRIVAL});
+  EXPECT_TRUE(sim::IsPresent());
   ASSERT_TRUE(host.Reopen());
   EXPECT_EQ(host.Set(3, 0x08, {}), (Bytes{0x08, 0xDD, 0xF0}));
 }
