@@ -102,14 +102,15 @@ TEST_F(ChannelThreadTest, DestructionDiscardsWhatIsStillQueued) {
   channel_->Main_Volume_Ctrl(2, false);
   channel_->Main_Volume_Ctrl(3, false);
   delete channel_;
+  const std::string text = log.Finish();
   channel_ = new HidCmdChannel();  // for TearDown
   hidstub::SetReadHook(nullptr);
   auto writes = hidstub::TakeWrites();
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0][5], 0x04);
-  const std::string text = log.Finish();
   const size_t end = text.find("McuCmdThread end\n");
   ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(end + std::string("McuCmdThread end\n").size(), text.size());
   for (int v = 1; v <= 3; ++v) {
     const std::string line = "get mcmd 0x01 subcmd 0x02 optype 0xbb len 0x01 cmd_data[i](0x0" + std::to_string(v) + ") \n";
     const size_t at = text.find(line);
@@ -119,8 +120,8 @@ TEST_F(ChannelThreadTest, DestructionDiscardsWhatIsStillQueued) {
 }
 
 TEST_F(ChannelThreadTest, WorkerLogsEachQueuedCommand) {
-  devtest::LogCapture log;
   delete channel_;
+  devtest::LogCapture log;
   channel_ = new HidCmdChannel();
   channel_->OpenHIDDevice();
   hidstub::TakeEvents();
@@ -128,16 +129,18 @@ TEST_F(ChannelThreadTest, WorkerLogsEachQueuedCommand) {
   channel_->Trim_Ctrl(0, 0, 2, 2, std::vector<float>{12.0f}, false);
   WaitForEvents(2);
   delete channel_;
-  channel_ = new HidCmdChannel();
   const std::string text = log.Finish();
+  channel_ = new HidCmdChannel();
   EXPECT_NE(text.find("get mcmd 0x01 subcmd 0x08 optype 0xbb len 0x05 cmd_data[i](0x00) cmd_data[i](0x00) "
                       "cmd_data[i](0x02) cmd_data[i](0x02) cmd_data[i](0x0c) \n"),
             std::string::npos);
-  const size_t start = text.rfind("McuCmdThread start\n");
-  const size_t end = text.rfind("McuCmdThread end\n");
+  const size_t start = text.find("McuCmdThread start\n");
+  const size_t end = text.find("McuCmdThread end\n");
   ASSERT_NE(start, std::string::npos);
   ASSERT_NE(end, std::string::npos);
   EXPECT_LT(start, end);
+  // The end is the worker's last line.
+  EXPECT_EQ(end + std::string("McuCmdThread end\n").size(), text.size());
 }
 
 }  // namespace
