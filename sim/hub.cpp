@@ -88,6 +88,8 @@ void Hub::Reset(const Options& o) {
     if (trace_file_) std::fclose(trace_file_);
     trace_file_ = o.trace_path.empty() ? nullptr : std::fopen(o.trace_path.c_str(), "a");
     global_error_.clear();
+    if (o.unplugged && o.plug_after_ms >= 0)
+      Schedule(Event{Event::kPlug, Now() + static_cast<std::int64_t>(o.plug_after_ms) * 1000, false});
   }
   cv_.notify_all();
   timer_cv_.notify_all();
@@ -295,7 +297,7 @@ void Hub::Process(const Bytes& report, std::int64_t t) {
     Send(reports[i], ready);
   }
   if (answer.reboot != Reboot::kNone) {
-    const Event leave{ready, false, answer.reboot == Reboot::kToLoader};
+    const Event leave{Event::kLeave, ready, answer.reboot == Reboot::kToLoader};
     if (ready <= Now()) {
       LeaveBus(true, leave.into_loader);
     } else {
@@ -345,7 +347,7 @@ void Hub::LeaveBus(bool for_reboot, bool into_loader) {
   const bool was_present = !rebooting_;
   ++generation_;
   DropUnsent();
-  events_.erase(std::remove_if(events_.begin(), events_.end(), [](const Event& e) { return e.arrival; }),
+  events_.erase(std::remove_if(events_.begin(), events_.end(), [](const Event& e) { return e.kind == Event::kArrive; }),
                 events_.end());
   if (was_present) notices_.push_back(DBT_DEVICEREMOVECOMPLETE);
   if (for_reboot) {
@@ -354,7 +356,7 @@ void Hub::LeaveBus(bool for_reboot, bool into_loader) {
     if (reboot_ms_ == 0) {
       Arrive();
     } else {
-      Schedule(Event{Now() + static_cast<std::int64_t>(reboot_ms_) * 1000, true, into_loader});
+      Schedule(Event{Event::kArrive, Now() + static_cast<std::int64_t>(reboot_ms_) * 1000, into_loader});
     }
   } else {
     rebooting_ = false;
@@ -390,8 +392,14 @@ void Hub::TimerLoop() {
     }
     const Event e = *next;
     events_.erase(next);
-    if (e.arrival) {
+    if (e.kind == Event::kArrive) {
       if (rebooting_) Arrive();
+    } else if (e.kind == Event::kPlug) {
+      if (!plugged_) {
+        plugged_ = true;
+        if (!rebooting_) notices_.push_back(DBT_DEVICEARRIVAL);
+        cv_.notify_all();
+      }
     } else if (plugged_ && !rebooting_) {
       LeaveBus(true, e.into_loader);
     }

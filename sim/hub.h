@@ -71,8 +71,8 @@ class Hub {
  private:
   Hub();
   struct Event {
+    enum Kind { kLeave, kArrive, kPlug } kind;  // leave the bus for a reboot, end it, plug in
     std::int64_t at_us;
-    bool arrival;  // false: leave the bus for a reboot
     bool into_loader;
   };
   struct FaultState {

@@ -46,6 +46,7 @@ Options OptionsFromEnvironment() {
   int n = 0;
   if (EnvInt("ZIVRA_SIM_FRAME_US", n) && n >= 0) o.frame_us = n;
   if (EnvInt("ZIVRA_SIM_REBOOT_MS", n) && n >= 0) o.reboot_ms = n;
+  if (EnvInt("ZIVRA_SIM_PLUG_MS", n) && n >= 0) o.plug_after_ms = n;
   if (const char* v = std::getenv("ZIVRA_SIM_TRACE")) o.trace_path = v;
   return o;
 }

@@ -24,6 +24,7 @@ struct Options {
   int minor = 1;
   bool boot_mode = false;   // answer the handshake from the loader
   bool unplugged = false;   // start unplugged
+  int plug_after_ms = -1;   // when starting unplugged: plug in after this time (-1: never)
   int frame_us = 1000;      // USB frame; every report waits for the next frame each way (0: none)
   int reboot_ms = 1500;     // time from leaving the bus to arriving again
   int input_count = 4;      // 1..16; more than 8 widens input masks to two bytes
@@ -32,7 +33,8 @@ struct Options {
 };
 
 // The defaults with ZIVRA_SIM_MODEL, ZIVRA_SIM_VERSION ("15.0"), ZIVRA_SIM_BOOT=1,
-// ZIVRA_SIM_UNPLUGGED=1, ZIVRA_SIM_FRAME_US, ZIVRA_SIM_REBOOT_MS and ZIVRA_SIM_TRACE applied.
+// ZIVRA_SIM_UNPLUGGED=1, ZIVRA_SIM_PLUG_MS, ZIVRA_SIM_FRAME_US, ZIVRA_SIM_REBOOT_MS and
+// ZIVRA_SIM_TRACE applied.
 Options OptionsFromEnvironment();
 
 // Back to the factory state with these options: settings, scenes, faults, trace and

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/sim/sim_host.h"
 
@@ -273,6 +275,24 @@ TEST(SimEnvironment, UnpluggedStartRefusesToOpen) {
   hid_device* dev = hid_open(0x0483, 0x5750, nullptr);
   EXPECT_NE(dev, nullptr);
   hid_close(dev);
+}
+
+TEST(SimEnvironment, UnpluggedStartCanPlugItselfIn) {
+  setenv("ZIVRA_SIM_PLUG_MS", "20", 1);
+  sim::Options o = sim::OptionsFromEnvironment();
+  unsetenv("ZIVRA_SIM_PLUG_MS");
+  EXPECT_EQ(o.plug_after_ms, 20);
+  o.unplugged = true;
+  simtest::NoticeWindow notices;
+  sim::Reset(o);
+  EXPECT_FALSE(sim::IsPresent());
+  std::vector<WPARAM> arrived;
+  while (arrived.empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    arrived = notices.Take();
+  }
+  EXPECT_EQ(arrived, std::vector<WPARAM>{DBT_DEVICEARRIVAL});
+  EXPECT_TRUE(sim::IsPresent());
 }
 
 }  // namespace
