@@ -1,0 +1,146 @@
+// The command worker and the request lock, with more than one thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "app/log.h"
+#include "device/protocol.h"
+#include "hid_standin.h"
+#include "platform/appmsg.h"
+#include "test_support.h"
+
+using hidstub::Bytes;
+
+namespace {
+
+class ChannelThreadTest : public devtest::ChannelTest {
+ protected:
+  // Answers every written report with a DSP source reply carrying the report's
+  // sub-command, so each read has something to decode.
+  static void EchoResponder() {
+    hidstub::SetResponder([](const Bytes& report) {
+      Bytes r = hidstub::Frame(MCMD_DSP, {0x01, OP_GET_REPLY, report[5]});
+      r.resize(64, 0);
+      hidstub::QueueInput(r);
+    });
+  }
+  std::vector<hidstub::Event> WaitForEvents(size_t n) {
+    std::vector<hidstub::Event> got;
+    while (got.size() < n) {
+      auto more = hidstub::TakeEvents();
+      got.insert(got.end(), more.begin(), more.end());
+      if (got.size() < n) std::this_thread::yield();
+    }
+    return got;
+  }
+};
+
+TEST_F(ChannelThreadTest, TheWorkerSendsEachQueuedCommandAndReadsItsReply) {
+  EchoResponder();
+  channel_->EnableCmdQueue();
+  channel_->Mute_Ctrl(1, false);
+  channel_->Main_Volume_Ctrl(3, false);
+  channel_->Source_Switch_Ctrl(2, false);
+  channel_->DisableCmdQueue();  // what is queued is still sent
+  auto events = WaitForEvents(6);
+  ASSERT_EQ(events.size(), 6u);
+  const std::uint8_t subs[3] = {0x04, 0x02, 0x01};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(events[2 * i].kind, hidstub::Event::Write);
+    EXPECT_EQ(events[2 * i].bytes[5], subs[i]);
+    EXPECT_EQ(events[2 * i + 1].kind, hidstub::Event::Read);
+    EXPECT_EQ(events[2 * i + 1].timeout, 10000);
+    EXPECT_GT(events[2 * i + 1].result, 0);
+  }
+  // Each reply was decoded by the worker's own read.
+  while (dispatcher_.Pending() < 3) std::this_thread::yield();
+  auto msgs = dispatcher_.Take();
+  ASSERT_EQ(msgs.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(msgs[i].lp, subs[i]);
+}
+
+TEST_F(ChannelThreadTest, TwoThreadsNeverInterleaveARequestAndItsRead) {
+  EchoResponder();
+  constexpr int kEach = 300;
+  std::thread a([this] {
+    for (int i = 0; i < kEach; ++i) channel_->Get_Mute();
+  });
+  std::thread b([this] {
+    for (int i = 0; i < kEach; ++i) channel_->Get_Source_Config();
+  });
+  // The worker as a third sender.
+  channel_->EnableCmdQueue();
+  for (int i = 0; i < 50; ++i) channel_->Mute_Ctrl(0, false);
+  a.join();
+  b.join();
+  auto events = WaitForEvents(2 * (2 * kEach + 50));
+  ASSERT_EQ(events.size(), static_cast<size_t>(2 * (2 * kEach + 50)));
+  for (size_t i = 0; i < events.size(); i += 2) {
+    ASSERT_EQ(events[i].kind, hidstub::Event::Write) << i;
+    ASSERT_EQ(events[i + 1].kind, hidstub::Event::Read) << i;
+    // The read brought the reply to this very request.
+    ASSERT_EQ(events[i + 1].bytes[6], events[i].bytes[5]) << i;
+  }
+  auto msgs = dispatcher_.Take();
+  devtest::FreeRecords(msgs);
+}
+
+TEST_F(ChannelThreadTest, DestructionDiscardsWhatIsStillQueued) {
+  devtest::LogCapture log;
+  std::atomic<bool> inside{false};
+  HidCmdChannel* channel = channel_;
+  // The worker's first read waits until the destructor has told it to stop.
+  hidstub::SetReadHook([&inside, channel] {
+    if (inside.exchange(true)) return;
+    while (channel->mRunning.load() != 0) std::this_thread::yield();
+  });
+  channel_->EnableCmdQueue();
+  channel_->Mute_Ctrl(1, false);
+  while (!inside.load()) std::this_thread::yield();
+  channel_->Main_Volume_Ctrl(1, false);
+  channel_->Main_Volume_Ctrl(2, false);
+  channel_->Main_Volume_Ctrl(3, false);
+  delete channel_;
+  const std::string text = log.Finish();
+  channel_ = new HidCmdChannel();  // for TearDown
+  hidstub::SetReadHook(nullptr);
+  auto writes = hidstub::TakeWrites();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0][5], 0x04);
+  const size_t end = text.find("McuCmdThread end\n");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(end + std::string("McuCmdThread end\n").size(), text.size());
+  for (int v = 1; v <= 3; ++v) {
+    const std::string line = "get mcmd 0x01 subcmd 0x02 optype 0xbb len 0x01 cmd_data[i](0x0" + std::to_string(v) + ") \n";
+    const size_t at = text.find(line);
+    EXPECT_NE(at, std::string::npos) << line;
+    EXPECT_LT(at, end);
+  }
+}
+
+TEST_F(ChannelThreadTest, WorkerLogsEachQueuedCommand) {
+  delete channel_;
+  devtest::LogCapture log;
+  channel_ = new HidCmdChannel();
+  channel_->OpenHIDDevice();
+  hidstub::TakeEvents();
+  channel_->EnableCmdQueue();
+  channel_->Trim_Ctrl(0, 0, 2, 2, std::vector<float>{12.0f}, false);
+  WaitForEvents(2);
+  delete channel_;
+  const std::string text = log.Finish();
+  channel_ = new HidCmdChannel();
+  EXPECT_NE(text.find("get mcmd 0x01 subcmd 0x08 optype 0xbb len 0x05 cmd_data[i](0x00) cmd_data[i](0x00) "
+                      "cmd_data[i](0x02) cmd_data[i](0x02) cmd_data[i](0x0c) \n"),
+            std::string::npos);
+  const size_t start = text.find("McuCmdThread start\n");
+  const size_t end = text.find("McuCmdThread end\n");
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_LT(start, end);
+  // The end is the worker's last line.
+  EXPECT_EQ(end + std::string("McuCmdThread end\n").size(), text.size());
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "test_support.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/log.h"
+#include "platform/wstr.h"
+
+namespace devtest {
+
+LogCapture::LogCapture() {
+  char tmpl[] = "/tmp/zivra-devlog-XXXXXX";
+  dir_ = mkdtemp(tmpl);
+  path_ = dir_ + "/save.log";
+  InitConsoleWindow(wstr::Utf8ToWide(path_).c_str());
+}
+
+LogCapture::~LogCapture() {
+  if (!finished_) Finish();
+  unlink(path_.c_str());
+  rmdir(dir_.c_str());
+}
+
+std::string LogCapture::Finish() {
+  finished_ = true;
+  CloseLog();
+  std::ifstream f(path_, std::ios::binary);
+  std::string b((std::istreambuf_iterator<char>(f)), {});
+  std::u16string w;
+  for (size_t i = 0; i + 1 < b.size(); i += 2)
+    w += static_cast<char16_t>(static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8));
+  return wstr::WideToUtf8(w);
+}
+
+void ChannelTest::SetUp() {
+  hidstub::Reset();
+  hidstub::SetDevicePresent(true);
+  main_ = dispatcher_.OpenWindow();
+  scene_ = dispatcher_.OpenWindow();
+  autocal_ = dispatcher_.OpenWindow();
+  noise_ = dispatcher_.OpenWindow();
+  channel_ = new HidCmdChannel();
+  channel_->SetDeviceInfo(19, 6, 4, 0);
+  channel_->SetMainWindow(main_);
+  channel_->mSceneWnd = scene_;
+  channel_->mAutoCalWnd = autocal_;
+  channel_->mNoiseWnd = noise_;
+  channel_->OpenHIDDevice();
+  ASSERT_TRUE(channel_->IsConnected());
+  hidstub::TakeEvents();
+}
+
+void ChannelTest::TearDown() {
+  channel_->CloseHIDDevice(false);
+  delete channel_;
+  channel_ = nullptr;
+  dispatcher_.DropAll();
+  hidstub::Reset();
+}
+
+bool ChannelTest::Feed(const hidstub::Bytes& report, int timeout) {
+  hidstub::QueueInput(report);
+  return channel_->ReadHIDData(channel_->InBuf(), timeout);
+}
+
+void FreeRecords(std::vector<winmsg::RecordedMessage>& msgs) {
+  for (auto& m : msgs)
+    if (m.dropped) m.dropped(m.lp);
+  msgs.clear();
+}
+
+}  // namespace devtest
