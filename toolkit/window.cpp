@@ -38,7 +38,7 @@ void RunOnUiThread(const std::function<void()>& fn) {
     fn();
     return;
   }
-  QMetaObject::invokeMethod(Dispatcher::Instance()->Pump(), fn, Qt::BlockingQueuedConnection);
+  Dispatcher::Instance()->RunBlocking(fn);
 }
 
 namespace {
