@@ -286,6 +286,17 @@ TEST_F(WindowTest, MessagesReachHandleCustomMessageWithTheHandledFlag) {
   w.DestroyWindow();
 }
 
+TEST(WindowDeathTest, MissingLayoutEndsTheProcessWithExitCodeOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        UiDriver::Init();
+        TestWindow w(u"XML_NOT_IN_THE_SKIN");
+        w.Create(nullptr, u"x", WS_POPUP, 0);
+      },
+      ::testing::ExitedWithCode(1), "XML_NOT_IN_THE_SKIN");
+}
+
 TEST_F(WindowTest, SystemCommandsAndTheCaptionButtons) {
   TestWindow w(uR"(<Window size="300,200"><HorizontalLayout>
       <Button name="minbtn" width="20"/><Button name="maxbtn" width="20"/>
