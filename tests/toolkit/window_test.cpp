@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "test_window.h"
+#include "toolkit/file_dialog.h"
 
 namespace tktest {
 namespace {
@@ -284,6 +285,20 @@ TEST_F(WindowTest, MessagesReachHandleCustomMessageWithTheHandledFlag) {
   EXPECT_EQ(mine, (std::vector<UINT>{WM_USER + 250, WM_DEVICECHANGE}));
   w.onMessage = nullptr;
   w.DestroyWindow();
+}
+
+TEST_F(WindowTest, FileDialogsCanBeAnsweredByTheDriver) {
+  FileDialogOptions o;
+  o.filters = {{u"Scene (*.spf)", u"*.spf"}};
+  o.defaultExt = u"spf";
+  UiDriver::OnNextFileDialog([](const FileDialogOptions& seen) -> std::optional<CDuiString> {
+    EXPECT_EQ(seen.filters.size(), 1u);
+    EXPECT_EQ(seen.defaultExt, u"spf");
+    return CDuiString(u"/tmp/场景.spf");
+  });
+  EXPECT_EQ(ShowFileDialog(o), std::optional<CDuiString>(u"/tmp/场景.spf"));
+  UiDriver::OnNextFileDialog([](const FileDialogOptions&) { return std::optional<CDuiString>(); });
+  EXPECT_FALSE(ShowFileDialog(o).has_value());
 }
 
 TEST(WindowDeathTest, MissingLayoutEndsTheProcessWithExitCodeOne) {

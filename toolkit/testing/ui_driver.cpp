@@ -194,6 +194,10 @@ void UiDriver::OnNextModal(std::function<void(CWindowWnd*)> fn) {
   detail::PushModalHook(std::move(fn));
 }
 
+void UiDriver::OnNextFileDialog(std::function<std::optional<CDuiString>(const FileDialogOptions&)> fn) {
+  detail::PushFileDialogHook(std::move(fn));
+}
+
 bool UiDriver::RenderToPng(CWindowWnd* w, const std::string& path) {
   HostWidget* host = HostOf(w);
   if (!host) return false;
