@@ -25,6 +25,9 @@ class MessagePump : public QObject {
  public:
   explicit MessagePump(Dispatcher* d) : d_(d) {}
   bool event(QEvent* e) override {
+    // Events reach the pump from other threads; they are posted while the dispatcher's
+    // lock is held, and taking it here makes that hand-over visible to thread checkers.
+    d_->Sync();
     if (e->type() == kWakeEvent) {
       d_->DeliverOne();
       return true;
@@ -86,15 +89,18 @@ void Dispatcher::RunBlocking(const std::function<void()>& fn) {
   };
   auto sync = std::make_shared<Sync>();
   const std::function<void()>* f = &fn;
-  QMetaObject::invokeMethod(
-      pump_,
-      [f, sync] {
-        (*f)();
-        std::lock_guard<std::mutex> lock(sync->m);
-        sync->done = true;
-        sync->cv.notify_all();
-      },
-      Qt::QueuedConnection);
+  {
+    std::lock_guard<std::mutex> posting(mu_);
+    QMetaObject::invokeMethod(
+        pump_,
+        [f, sync] {
+          (*f)();
+          std::lock_guard<std::mutex> lock(sync->m);
+          sync->done = true;
+          sync->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+  }
   std::unique_lock<std::mutex> lock(sync->m);
   sync->cv.wait(lock, [&] { return sync->done; });
 }

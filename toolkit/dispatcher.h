@@ -56,6 +56,7 @@ class Dispatcher : public winmsg::Dispatcher {
   void RunBlocking(const std::function<void()>& fn);
   void SetPump(QObject* p) { pump_ = p; }
   void DeliverOne();  // called by the pump
+  void Sync() { std::lock_guard<std::mutex> lock(mu_); }
 
  private:
   Dispatcher();
