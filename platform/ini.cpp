@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -31,6 +32,8 @@ std::string ToFsPath(const std::u16string& p) { return wstr::WideToUtf8(p); }
 
 // Reads the file; false when it does not exist or cannot be read.
 bool Load(const std::u16string& path, Document* doc) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(ToFsPath(path), ec)) return false;
   std::ifstream in(ToFsPath(path), std::ios::binary);
   if (!in) return false;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
