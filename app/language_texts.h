@@ -1,4 +1,4 @@
-// The program's two language tables and the "${key}" lookup behind every shown text.
+// The program's two language tables and the "${...}" lookup behind every shown text.
 //
 // Two slots are filled at start-up (Chinese "cn_zh" from "lan/lan_cn.xml", then English
 // "en" from "lan/lan_en.xml"); the current slot answers the lookup. A text is a key when
