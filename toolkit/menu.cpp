@@ -311,7 +311,11 @@ void CMenuWnd::InitWindow() {
   if (m_pRoot) {
     for (int i = 0; i < m_pRoot->GetCount(); ++i)
       if (auto* e = static_cast<CMenuElementUI*>(m_pRoot->GetItemAt(i)->GetInterface(DUI_CTR_MENUELEMENT)))
-        if (e->GetFixedHeight() <= 0) e->SetFixedHeight(e->IsLine() ? kLineHeight : m_pRoot->GetItemHeight());
+        if (e->GetFixedHeight() <= 0) {
+          // In layout units, so that the item scales with the menu.
+          const int h = e->IsLine() ? kLineHeight : m_pRoot->GetItemHeight();
+          e->SetAttribute(u"height", wstr::Utf8ToWide(std::to_string(h)));
+        }
   }
   OpenList().push_back(this);
   EnsureCloser();
