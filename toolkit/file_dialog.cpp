@@ -84,7 +84,14 @@ bool RunDialog(OPENFILENAMEW* ofn, bool save, DWORD* error) {
   }
   std::copy(out.begin(), out.end(), ofn->lpstrFile);
   ofn->lpstrFile[out.size()] = 0;
-  if (!filters.isEmpty()) ofn->nFilterIndex = static_cast<DWORD>(filters.indexOf(dlg.selectedNameFilter()) + 1);
+  if (!filters.isEmpty()) {
+    // With the details hidden Qt may report the filter without its bracketed patterns.
+    const QString sel = dlg.selectedNameFilter().trimmed();
+    qsizetype idx = filters.indexOf(sel);
+    for (qsizetype i = 0; idx < 0 && i < filters.size(); ++i)
+      if (!sel.isEmpty() && filters[i].startsWith(sel)) idx = i;
+    ofn->nFilterIndex = static_cast<DWORD>(std::max<qsizetype>(idx, 0) + 1);
+  }
   return true;
 }
 
