@@ -646,6 +646,10 @@ void CPaintManagerUI::UpdateHot(POINT pt) {
       ev.dwTimestamp = GetTickCount();
       old->Event(ev);
     }
+    if (m_pHost) {
+      CDuiString tip = hover ? hover->GetToolTip() : CDuiString();
+      m_pHost->setToolTip(QString::fromUtf16(tip.data(), static_cast<qsizetype>(tip.size())));
+    }
     if (hover && m_controls.count(hover)) {
       TEventUI ev;
       ev.Type = UIEVENT_MOUSEENTER;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "toolkit/manager.h"
 #include "toolkit/uidefs.h"
@@ -208,6 +209,14 @@ class WindowImplBase : public CWindowWnd,
   bool TryCaptionDrag(LPARAM lParam);
   CPaintManagerUI m_pm;
 };
+
+// Screens in physical pixels (Qt's own high-DPI scaling is off): the primary screen
+// first, then the others in Qt's order.
+std::vector<RECT> GetMonitorRects();
+RECT GetVirtualScreenRect();
+// The available area (without panels) of the screen that holds the window, or of the
+// primary screen for a null or unknown window.
+RECT GetWorkArea(HWND hWnd);
 
 // Thread helpers.
 bool IsUiThread();
