@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 
 #include "app/language_texts.h"
@@ -23,7 +22,6 @@ std::map<std::u16string, std::u16string> ReadTable(const ArchiveReader& zip, con
   auto bytes = zip.Read(name);
   if (!bytes) return out;
   // Keys are taken from the file itself, then looked up through the program's own lookup.
-  std::regex id_re("id=\"(\\$\\{[^\"]*\\})\"");
   LanguageTexts& t = LanguageTexts::Instance();
   t.ResetForTest();
   t.SetSkinReader([&](std::u16string_view path, std::string* b) {
@@ -33,9 +31,13 @@ std::map<std::u16string, std::u16string> ReadTable(const ArchiveReader& zip, con
     return true;
   });
   EXPECT_TRUE(t.LoadLanguage(wstr::Utf8ToWide(name), u"x"));
-  for (auto it = std::sregex_iterator(bytes->begin(), bytes->end(), id_re); it != std::sregex_iterator(); ++it) {
-    std::u16string key = wstr::Utf8ToWide((*it)[1].str());
+  for (size_t pos = 0; (pos = bytes->find("id=\"${", pos)) != std::string::npos;) {
+    const size_t start = pos + 4;
+    const size_t end = bytes->find('"', start);
+    if (end == std::string::npos) break;
+    std::u16string key = wstr::Utf8ToWide(bytes->substr(start, end - start));
     out[key] = t.GetText(key);
+    pos = end;
   }
   t.ResetForTest();
   return out;
@@ -45,7 +47,6 @@ std::map<std::u16string, std::u16string> ReadTable(const ArchiveReader& zip, con
 std::set<std::u16string> KeysInSources() {
   std::set<std::u16string> keys;
   const fs::path root = ZIVRA_SOURCE_DIR;
-  std::regex key_re("\\$\\{[a-z0-9_ ]+\\}");
   for (const char* dir : {"app", "core", "dialogs", "firmware", "eqgraph", "device", "skin/xml"}) {
     if (!fs::exists(root / dir)) continue;
     for (const auto& e : fs::recursive_directory_iterator(root / dir)) {
@@ -53,8 +54,13 @@ std::set<std::u16string> KeysInSources() {
       if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".xml")) continue;
       std::ifstream in(e.path(), std::ios::binary);
       std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      for (auto it = std::sregex_iterator(text.begin(), text.end(), key_re); it != std::sregex_iterator(); ++it)
-        keys.insert(wstr::Utf8ToWide(it->str()));
+      for (size_t pos = 0; (pos = text.find("${", pos)) != std::string::npos; pos += 2) {
+        size_t end = pos + 2;
+        while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= '0' && text[end] <= '9') ||
+                                     text[end] == '_' || text[end] == ' '))
+          ++end;
+        if (end > pos + 2 && end < text.size() && text[end] == '}') keys.insert(wstr::Utf8ToWide(text.substr(pos, end - pos + 1)));
+      }
     }
   }
   return keys;

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <pugixml.hpp>
-#include <regex>
 #include <set>
 
 #include "platform/resources.h"
@@ -44,7 +43,19 @@ TEST(SkinResource, TheArchiveIsEmbeddedUnderItsNameAndType) {
 TEST(SkinResource, ThePasswordIsThreeLowerCaseWordsOfEighteenCharacters) {
   const std::string pw = SkinArchivePassword();
   EXPECT_EQ(pw.size(), 18u);
-  EXPECT_TRUE(std::regex_match(pw, std::regex("[a-z]+-[a-z]+-[a-z]+")));
+  // Three words of lower-case letters joined by two hyphens.
+  int hyphens = 0;
+  bool letters_only = true;
+  for (size_t i = 0; i < pw.size(); ++i) {
+    if (pw[i] == '-') {
+      ++hyphens;
+      if (i == 0 || i + 1 == pw.size() || pw[i - 1] == '-') letters_only = false;
+    } else if (pw[i] < 'a' || pw[i] > 'z') {
+      letters_only = false;
+    }
+  }
+  EXPECT_EQ(hyphens, 2);
+  EXPECT_TRUE(letters_only);
   // The program holds it masked: its text does not stand in the executable's data.
   auto blob = resources::Find(u"IDR_ZIPRES", u"ZIPRES");
   ASSERT_TRUE(blob);
