@@ -6,6 +6,7 @@
 
 #include "platform/geometry.h"
 #include "platform/screens.h"
+#include "platform/winmsg.h"
 
 class CMonitorInfo {
  public:
@@ -25,6 +26,9 @@ class CMonitorInfo {
   RECT GetMonitorRect(int index) const;
   // The widest monitor; ties keep the earlier one (the primary before the others).
   RECT GetWidestMonitorRect() const;
+  // Moves the window (size and stacking kept) so that its top-left corner is at the
+  // monitor's top-left corner plus (dx, dy), and shows it. Needs the window toolkit.
+  void MoveWindowToMonitor(HWND hWnd, int index, int dx, int dy) const;
 
  private:
   int mMonitorCount = 0;

@@ -10,11 +10,13 @@
 #include <iterator>
 
 #include "app/log.h"
+#include "app/monitor_info.h"
 #include "app/msg_wnd.h"
 #include "platform/wstr.h"
 #include "tests/app/ui_support.h"
 
 using namespace DuiLib;
+using DuiLib::driver::UiDriver;
 
 namespace {
 
@@ -61,6 +63,30 @@ TEST(DpiLadderOnScreens, ADialogTakesTheLadderScaleInItsInitialisation) {
     w->Close(1);
   });
   EXPECT_EQ(ShowMsgWnd(nullptr, u"${tips}", u"text"), 1);
+}
+
+class Frame : public WindowImplBase {
+ public:
+  CDuiString GetSkinFile() override { return u"<Window size='1230,650'><Control/></Window>"; }
+  LPCTSTR GetWindowClassName() const override { return u"FrameWnd"; }
+  void InitWindow() override { PlaceOnWidestMonitor(this, &m_pm, ApplyDpiLadder(&m_pm)); }
+};
+
+TEST(DpiLadderOnScreens, TheMainWindowGoesToTheWidestMonitorAtItsScale) {
+  Frame f;
+  f.Create(nullptr, u"Zivra DSP Audio", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 1230, 650);
+  const RECT rc = f.GetWindowRect();
+  EXPECT_EQ(rc.left, 1920);
+  EXPECT_EQ(rc.top, 0);
+  EXPECT_EQ(rc.right - rc.left, 2460);
+  EXPECT_EQ(rc.bottom - rc.top, 1300);
+  CMonitorInfo info;
+  info.MoveWindowToMonitor(f.GetHWND(), 0, 10, 20);
+  EXPECT_EQ(f.GetWindowRect().left, 10);
+  EXPECT_EQ(f.GetWindowRect().top, 20);
+  EXPECT_EQ(f.GetWindowRect().right - f.GetWindowRect().left, 2460);
+  f.DestroyWindow();
+  UiDriver::Pump();
 }
 
 }  // namespace
