@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "test_window.h"
+#include <QApplication>
+#include <QWidget>
+
 #include "platform/wstr.h"
+#include "toolkit/host_widget.h"
 #include "toolkit/menu.h"
 
 namespace tktest {
@@ -238,6 +242,23 @@ TEST_F(MenuTest, APressOutsideTheMenusOrEscapeClosesThem) {
 
   m = Open();
   UiDriver::Key(m, VK_ESCAPE);
+  EXPECT_TRUE(CMenuWnd::OpenMenus().empty());
+}
+
+TEST_F(MenuTest, LosingTheFocusToAnotherWindowClosesTheMenus) {
+  CMenuWnd* m = Open();
+  UiDriver::Move(Item(m, u"output_menu_front"), POINT{10, 10});
+  // Focus moving into the sub-menu keeps everything open. (Activation is an event: it
+  // settles before the focus-out that it causes.)
+  static_cast<QWidget*>(m->GetSubMenu()->GetHost())->activateWindow();
+  UiDriver::Pump();
+  m->SendMessage(WM_KILLFOCUS, 0, 0);
+  UiDriver::Pump();
+  EXPECT_EQ(CMenuWnd::OpenMenus().size(), 2u);
+  static_cast<QWidget*>(main->GetHost())->activateWindow();
+  UiDriver::Pump();
+  m->SendMessage(WM_KILLFOCUS, 0, 0);
+  UiDriver::Pump();
   EXPECT_TRUE(CMenuWnd::OpenMenus().empty());
 }
 
