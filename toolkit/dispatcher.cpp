@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <condition_variable>
+#include <memory>
 
 #include "platform/wstr.h"
 #include "toolkit/host_widget.h"
@@ -69,14 +71,32 @@ LRESULT Dispatcher::Send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (!IsWindow(hwnd) || !pump_) return 0;
   LRESULT r = 0;
+  RunBlocking([&] {
+    CWindowWnd* w = Lookup(hwnd);
+    if (w) r = w->DeliverMessage(msg, wp, lp);
+  });
+  return r;
+}
+
+void Dispatcher::RunBlocking(const std::function<void()>& fn) {
+  struct Sync {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+  };
+  auto sync = std::make_shared<Sync>();
+  const std::function<void()>* f = &fn;
   QMetaObject::invokeMethod(
       pump_,
-      [&] {
-        CWindowWnd* w = Lookup(hwnd);
-        if (w) r = w->DeliverMessage(msg, wp, lp);
+      [f, sync] {
+        (*f)();
+        std::lock_guard<std::mutex> lock(sync->m);
+        sync->done = true;
+        sync->cv.notify_all();
       },
-      Qt::BlockingQueuedConnection);
-  return r;
+      Qt::QueuedConnection);
+  std::unique_lock<std::mutex> lock(sync->m);
+  sync->cv.wait(lock, [&] { return sync->done; });
 }
 
 bool Dispatcher::IsWindow(HWND hwnd) {

@@ -38,7 +38,7 @@ void RunOnUiThread(const std::function<void()>& fn) {
     fn();
     return;
   }
-  QMetaObject::invokeMethod(Dispatcher::Instance()->Pump(), fn, Qt::BlockingQueuedConnection);
+  Dispatcher::Instance()->RunBlocking(fn);
 }
 
 namespace {
@@ -217,8 +217,9 @@ UINT CWindowWnd::ShowModalOnUiThread() {
 }
 
 void CWindowWnd::Close(UINT nRet) {
-  if (!m_hWnd) return;
-  ::PostMessage(m_hWnd, WM_CLOSE, nRet, 0);
+  HWND h = m_hWnd.load();
+  if (!h) return;
+  ::PostMessage(h, WM_CLOSE, nRet, 0);  // fails harmlessly once the window is gone
 }
 
 void CWindowWnd::CenterWindow() {
@@ -230,8 +231,8 @@ void CWindowWnd::CenterWindow() {
     QRect area = work;
     if (CWindowWnd* owner = FromHandle(m_hWndOwner); owner && owner->m_pHost && owner->m_pHost->isVisible())
       area = owner->m_pHost->frameGeometry();
-    int x = area.center().x() - me.width() / 2;
-    int y = area.center().y() - me.height() / 2;
+    int x = area.x() + (area.width() - me.width()) / 2;
+    int y = area.y() + (area.height() - me.height()) / 2;
     x = std::max(work.left(), std::min(x, work.right() + 1 - me.width()));
     y = std::max(work.top(), std::min(y, work.bottom() + 1 - me.height()));
     m_pHost->move(x, y);

@@ -3,6 +3,7 @@
 // message loop, modal loops and the registry of this process's windows.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <vector>
@@ -52,8 +53,8 @@ class CWindowWnd {
   CWindowWnd(const CWindowWnd&) = delete;
   CWindowWnd& operator=(const CWindowWnd&) = delete;
 
-  HWND GetHWND() const { return m_hWnd; }
-  operator HWND() const { return m_hWnd; }
+  HWND GetHWND() const { return m_hWnd.load(); }
+  operator HWND() const { return m_hWnd.load(); }
   static CWindowWnd* FromHandle(HWND hWnd);
 
   // Creates the native window (on the UI thread; a call from another thread is carried
@@ -117,7 +118,8 @@ class CWindowWnd {
   LRESULT DeliverMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
 
  protected:
-  HWND m_hWnd = nullptr;
+  // Read from any thread (Close, PostMessage); written on the UI thread.
+  std::atomic<HWND> m_hWnd{nullptr};
   HWND m_hWndOwner = nullptr;
   HostWidget* m_pHost = nullptr;
   CDuiString m_sTitle;

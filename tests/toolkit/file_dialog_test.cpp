@@ -138,6 +138,26 @@ TEST_F(FileDialogTest, TheFirmwareChooserFiltersByTheTwoFileNames) {
   EXPECT_EQ(std::u16string(path), wdir + u"/ZIVRA_QN2751_MCU_UPG.bin");
 }
 
+TEST_F(FileDialogTest, TheDriversAnswerServesTheCommonDialogCallsToo) {
+  FileDialogOptions seen;
+  UiDriver::OnNextFileDialog([&](const FileDialogOptions& o) -> std::optional<CDuiString> {
+    seen = o;
+    return wdir + u"/answered.wpf";
+  });
+  OPENFILENAMEW ofn = Ofn(u"整机配置文件(*.wpf)\0*.wpf\0所有文件(*.*)\0*.*\0", u"wpf");
+  ASSERT_TRUE(GetSaveFileNameW(&ofn));
+  EXPECT_EQ(std::u16string(path), wdir + u"/answered.wpf");
+  EXPECT_TRUE(seen.save);
+  EXPECT_EQ(seen.owner, owner->GetHWND());
+  EXPECT_EQ(seen.defaultExt, u"wpf");
+  EXPECT_EQ(seen.initialDir, wdir);
+  EXPECT_FALSE(seen.confirmOverwrite);
+  ASSERT_EQ(seen.filters.size(), 2u);
+  EXPECT_EQ(seen.filters[0].second, u"*.wpf");
+  UiDriver::OnNextFileDialog([](const FileDialogOptions&) { return std::optional<CDuiString>(); });
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+}
+
 TEST_F(FileDialogTest, AWorkerThreadsDialogRunsOnTheUiThread) {
   std::atomic<bool> done{false}, onUi{false};
   BOOL ok = FALSE;

@@ -64,6 +64,13 @@ TEST(RenderTest, SampleWindowWithChineseTextRendersToPng) {
     for (int x = 12; x < 200; ++x)
       if (qGray(img.pixel(x, y)) > 150) ++light;
   EXPECT_GT(light, 40);
+  // The same window at 150 %: every size, padding and font grows about the top-left.
+  w.PM().SetDPI(144);
+  std::string path150 = path.substr(0, path.size() - 4) + "_150.png";
+  ASSERT_TRUE(UiDriver::RenderToPng(&w, path150));
+  QImage big(QString::fromStdString(path150));
+  EXPECT_EQ(big.width(), 630);
+  EXPECT_EQ(big.height(), 390);
   w.DestroyWindow();
   UiDriver::Pump();
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "test_window.h"
+#include "toolkit/file_dialog.h"
 
 namespace tktest {
 namespace {
@@ -284,6 +285,78 @@ TEST_F(WindowTest, MessagesReachHandleCustomMessageWithTheHandledFlag) {
   EXPECT_EQ(mine, (std::vector<UINT>{WM_USER + 250, WM_DEVICECHANGE}));
   w.onMessage = nullptr;
   w.DestroyWindow();
+}
+
+TEST_F(WindowTest, FileDialogsCanBeAnsweredByTheDriver) {
+  FileDialogOptions o;
+  o.filters = {{u"Scene (*.spf)", u"*.spf"}};
+  o.defaultExt = u"spf";
+  UiDriver::OnNextFileDialog([](const FileDialogOptions& seen) -> std::optional<CDuiString> {
+    EXPECT_EQ(seen.filters.size(), 1u);
+    EXPECT_EQ(seen.defaultExt, u"spf");
+    return CDuiString(u"/tmp/场景.spf");
+  });
+  EXPECT_EQ(ShowFileDialog(o), std::optional<CDuiString>(u"/tmp/场景.spf"));
+  UiDriver::OnNextFileDialog([](const FileDialogOptions&) { return std::optional<CDuiString>(); });
+  EXPECT_FALSE(ShowFileDialog(o).has_value());
+}
+
+TEST(WindowDeathTest, MissingLayoutEndsTheProcessWithExitCodeOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        UiDriver::Init();
+        TestWindow w(u"XML_NOT_IN_THE_SKIN");
+        w.Create(nullptr, u"x", WS_POPUP, 0);
+      },
+      ::testing::ExitedWithCode(1), "XML_NOT_IN_THE_SKIN");
+}
+
+TEST_F(WindowTest, SystemCommandsAndTheCaptionButtons) {
+  TestWindow w(uR"(<Window size="300,200"><HorizontalLayout>
+      <Button name="minbtn" width="20"/><Button name="maxbtn" width="20"/>
+      <Button name="restorebtn" width="20" visible="false"/></HorizontalLayout></Window>)",
+               u"SysWnd");
+  HWND h = w.Create(nullptr, u"Zivra DSP Audio", UI_WNDSTYLE_FRAME, 0, 0, 0, 1230, 650);
+  EXPECT_EQ(w.GetClientRect(), (RECT{0, 0, 300, 200}));  // the layout's size wins
+  EXPECT_EQ(::FindWindow(u"SysWnd", u"zivra dsp audio"), h);
+  w.ResizeClient(320, 240);
+  EXPECT_EQ(w.GetClientRect(), (RECT{0, 0, 320, 240}));
+  UiDriver::Click(w.Get<CControlUI>(u"maxbtn"));
+  UiDriver::Pump();
+  EXPECT_TRUE(w.IsMaximized());
+  EXPECT_FALSE(w.Get<CControlUI>(u"maxbtn")->IsVisible());
+  EXPECT_TRUE(w.Get<CControlUI>(u"restorebtn")->IsVisible());
+  w.SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(w.IsMaximized());
+  EXPECT_TRUE(w.Get<CControlUI>(u"maxbtn")->IsVisible());
+  w.SetWindowText(u"新标题");
+  EXPECT_EQ(w.GetWindowText(), u"新标题");
+  EXPECT_EQ(::FindWindow({}, u"新标题"), h);
+  w.SetStyle(w.GetStyle() & ~(WS_MAXIMIZEBOX | WS_THICKFRAME));
+  EXPECT_EQ(w.GetStyle() & WS_THICKFRAME, 0u);
+  w.DestroyWindow();
+  EXPECT_EQ(::FindWindow(u"SysWnd", {}), nullptr);
+}
+
+TEST_F(WindowTest, CenterWindowPlacesTheWindowOverItsOwnerInsideTheWorkArea) {
+  TestWindow owner(kDialog, u"OwnerWnd");
+  owner.Open();
+  owner.SetWindowPos(100, 100, 400, 300);
+  TestWindow dlg(kDialog);
+  dlg.Create(owner, u"dlg", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
+  dlg.CenterWindow();
+  RECT r = dlg.GetWindowRect();
+  EXPECT_EQ((r.left + r.right) / 2, 300);
+  EXPECT_EQ((r.top + r.bottom) / 2, 250);
+  owner.SetWindowPos(-1000, -1000, 400, 300);
+  dlg.CenterWindow();
+  RECT work = GetWorkArea(dlg);
+  r = dlg.GetWindowRect();
+  EXPECT_GE(r.left, work.left);
+  EXPECT_GE(r.top, work.top);
+  dlg.DestroyWindow();
+  owner.DestroyWindow();
 }
 
 }  // namespace
