@@ -1,0 +1,81 @@
+// Renders the message box and the about box at every ladder scale in both languages to
+// PNG files (in the test's build folder, "renders/"), for looking at, and checks that
+// each window takes its scaled layout size.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "app/about_wnd.h"
+#include "app/msg_wnd.h"
+#include "tests/app/ui_support.h"
+
+using namespace DuiLib;
+
+namespace {
+
+struct Scale {
+  int dpi, percent;
+};
+const Scale kScales[] = {{77, 80}, {96, 100}, {144, 150}, {192, 200}};
+
+QString OutDir() {
+  const QString dir = QStringLiteral(ZIVRA_RENDER_DIR);
+  QDir().mkpath(dir);
+  return dir;
+}
+
+// Runs the launcher; once its window is up, rescales it, renders it and closes it.
+template <class Launch>
+QImage RenderAt(int dpi, const QString& file, Launch launch, SIZE* layoutSize) {
+  QImage image;
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    CPaintManagerUI* pm = uitest::Manager(w);
+    pm->SetDPI(dpi);
+    QCoreApplication::processEvents();
+    *layoutSize = pm->GetInitSize();
+    image = uitest::Render(w);
+    image.save(OutDir() + QLatin1Char('/') + file);
+    w->Close(0);
+  });
+  launch();
+  return image;
+}
+
+class Renders : public ::testing::TestWithParam<const char16_t*> {
+ protected:
+  void SetUp() override {
+    uitest::SetUpSkin();
+    LanguageTexts::Instance().SetLanguage(GetParam());
+  }
+};
+
+TEST_P(Renders, MessageBoxAndAboutBoxAtEveryScale) {
+  const QString lang = QString::fromUtf16(GetParam());
+  for (const Scale& s : kScales) {
+    SIZE layout{};
+    const char16_t* const three[3] = {u"${default}", u"${cancel}", u"${emptied}"};
+    QImage box = RenderAt(s.dpi, QStringLiteral("msg_%1_%2.png").arg(lang).arg(s.percent),
+                          [&] { ShowMsgWndEx(nullptr, u"${tips}", u"${empty_output_tips}", three, 3); }, &layout);
+    ASSERT_FALSE(box.isNull());
+    EXPECT_EQ(box.width(), layout.cx * s.percent / 100) << s.percent;
+    EXPECT_EQ(box.height(), layout.cy * s.percent / 100) << s.percent;
+
+    QImage notice = RenderAt(s.dpi, QStringLiteral("notice_%1_%2.png").arg(lang).arg(s.percent),
+                             [&] {
+                               const char16_t* const one[3] = {u"${confirm}", nullptr, nullptr};
+                               ShowMsgWndEx(nullptr, u"${tips}", u"${device_plugout}", one, 1);
+                             },
+                             &layout);
+    ASSERT_FALSE(notice.isNull());
+
+    QImage about = RenderAt(s.dpi, QStringLiteral("about_%1_%2.png").arg(lang).arg(s.percent),
+                            [&] { ShowAboutWnd(nullptr, AboutDeviceInfo{19, 15, 3}); }, &layout);
+    ASSERT_FALSE(about.isNull());
+    EXPECT_EQ(about.width(), layout.cx * s.percent / 100) << s.percent;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, Renders, ::testing::Values(u"en", u"cn_zh"),
+                         [](const auto& info) { return info.index == 0 ? std::string("English") : std::string("Chinese"); });
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "platform/ini.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/wstr.h"
+
+namespace {
+
+class IniFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ini_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    path_ = wstr::Utf8ToWide(dir_ + "/config.ini");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void Put(const std::string& bytes) {
+    std::ofstream(dir_ + "/config.ini", std::ios::binary) << bytes;
+  }
+  std::string Bytes() {
+    std::ifstream in(dir_ + "/config.ini", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::string dir_;
+  std::u16string path_;
+};
+
+TEST_F(IniFile, MissingFileSectionOrKeyGivesTheDefault) {
+  EXPECT_EQ(GetPrivateProfileIntW(u"config", u"lan", 7, path_.c_str()), 7u);
+  Put("[other]\nlan=1\n[config]\nx=2\n");
+  EXPECT_EQ(GetPrivateProfileIntW(u"config", u"lan", 7, path_.c_str()), 7u);
+  EXPECT_EQ(GetPrivateProfileIntW(u"missing", u"x", 7, path_.c_str()), 7u);
+}
+
+TEST_F(IniFile, IntegerValuesAsTheProfileCallReadsThem) {
+  struct Case {
+    const char* value;
+    std::int32_t expected;
+  } cases[] = {
+      {"1", 1}, {"0", 0}, {"2", 2}, {"  42  ", 42}, {"-3", -3}, {"+5", 5}, {"12abc", 12},
+      {"abc", 0}, {"0x1F", 31}, {"0b101", 5}, {"0o17", 15}, {"", 7}, {"\"9\"", 9},
+  };
+  for (const auto& c : cases) {
+    Put(std::string("[config]\r\nlan=") + c.value + "\r\n");
+    EXPECT_EQ(static_cast<std::int32_t>(GetPrivateProfileIntW(u"config", u"lan", 7, path_.c_str())),
+              c.expected)
+        << c.value;
+  }
+}
+
+TEST_F(IniFile, NamesIgnoreCaseAndBlanksAndTheFirstMatchWins) {
+  Put("; comment=9\n [ Config ] \n  LAN =  3 \nlan=4\n[config]\nlan=5\n");
+  EXPECT_EQ(GetPrivateProfileIntW(u"CONFIG", u"Lan", 0, path_.c_str()), 3u);
+  EXPECT_EQ(GetPrivateProfileIntW(u"config", u"; comment", 0, path_.c_str()), 0u);
+  char16_t buf[4];
+  Put("[s]\nname=\"quoted text\"\n");
+  EXPECT_EQ(GetPrivateProfileStringW(u"s", u"name", u"d", buf, 4, path_.c_str()), 3u);
+  EXPECT_EQ(std::u16string(buf), u"quo");
+  EXPECT_EQ(GetPrivateProfileStringW(u"s", u"none", u"dflt", buf, 4, path_.c_str()), 3u);
+  EXPECT_EQ(std::u16string(buf), u"dfl");
+}
+
+TEST_F(IniFile, WritingCreatesTheFileAndSectionThenReplacesInPlace) {
+  ASSERT_TRUE(WritePrivateProfileStringW(u"config", u"lan", u"1", path_.c_str()));
+  EXPECT_EQ(Bytes(), "[config]\r\nlan=1\r\n");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"config", u"lan", u"0", path_.c_str()));
+  EXPECT_EQ(Bytes(), "[config]\r\nlan=0\r\n");
+
+  Put("[a]\nx=1\n\n[Config]\nother=2\nLan=1\n\n[b]\ny=3\n");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"config", u"lan", u"0", path_.c_str()));
+  EXPECT_EQ(Bytes(), "[a]\nx=1\n\n[Config]\nother=2\nlan=0\n\n[b]\ny=3\n");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"a", u"new", u"v", path_.c_str()));
+  EXPECT_EQ(Bytes(), "[a]\nx=1\nnew=v\n\n[Config]\nother=2\nlan=0\n\n[b]\ny=3\n");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"b", u"y", nullptr, path_.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"a", nullptr, nullptr, path_.c_str()));
+  EXPECT_EQ(Bytes(), "[Config]\nother=2\nlan=0\n\n[b]\n");
+}
+
+TEST_F(IniFile, UnicodeFilesKeepTheirEncodingAndAnsiHoldsChinese) {
+  Put(std::string("\xFF\xFE[\0s\0]\0\n\0k\0=\0" "1\0\n\0", 18));
+  EXPECT_EQ(GetPrivateProfileIntW(u"s", u"k", 0, path_.c_str()), 1u);
+  ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"2", path_.c_str()));
+  EXPECT_EQ(Bytes(), std::string("\xFF\xFE[\0s\0]\0\n\0k\0=\0" "2\0\n\0", 18));
+
+  Put("");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"name", u"中文", path_.c_str()));
+  EXPECT_EQ(Bytes(), "[s]\r\nname=\xD6\xD0\xCE\xC4\r\n");
+  char16_t buf[16];
+  GetPrivateProfileStringW(u"s", u"name", u"", buf, 16, path_.c_str());
+  EXPECT_EQ(std::u16string(buf), u"中文");
+}
+
+TEST_F(IniFile, AWriteIntoAMissingFolderFailsAndLeavesNothing) {
+  const std::u16string bad = wstr::Utf8ToWide(dir_ + "/no/such/config.ini");
+  EXPECT_FALSE(WritePrivateProfileStringW(u"config", u"lan", u"1", bad.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/no"));
+}
+
+}  // namespace
