@@ -1,0 +1,37 @@
+// The combo's drop-down window (internal; the test driver picks items through it).
+#pragma once
+
+#include <QWidget>
+
+#include "toolkit/list.h"
+
+namespace DuiLib {
+
+class CComboPopup : public QWidget {
+ public:
+  explicit CComboPopup(CComboUI* owner);
+  ~CComboPopup() override;
+  void Detach() { owner_ = nullptr; }
+  // The rectangle of item i in the popup's coordinates (empty when hidden).
+  QRect ItemRect(int i) const;
+  int ItemAt(QPoint p) const;
+  void Layout();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void hideEvent(QHideEvent*) override;
+
+ private:
+  void Pick(int i);
+  CComboUI* owner_;
+  std::vector<QRect> rects_;
+  int hot_ = -1;
+  int scroll_ = 0;
+  int content_ = 0;
+};
+
+}  // namespace DuiLib

@@ -1,0 +1,785 @@
+#include "toolkit/manager.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QPainter>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "platform/systime.h"
+#include "platform/wstr.h"
+#include "toolkit/container.h"
+#include "toolkit/resources.h"
+#include "toolkit/resources_internal.h"
+#include "toolkit/window.h"
+#include "toolkit/window_internal.h"
+
+namespace DuiLib {
+
+// ---------------------------------------------------------------- DPI
+
+void CDPI::SetScale(UINT dpi) {
+  if (dpi == 0) return;
+  m_nDPI = static_cast<int>(dpi);
+  m_nScale = static_cast<int>(std::lround(dpi * 100.0 / 96.0));
+}
+int CDPI::Scale(int v) const { return m_nScale == 100 ? v : static_cast<int>(static_cast<long long>(v) * m_nScale / 100); }
+int CDPI::ScaleBack(int v) const { return m_nScale == 100 ? v : static_cast<int>(static_cast<long long>(v) * 100 / m_nScale); }
+RECT CDPI::Scale(RECT rc) const { return RECT{Scale(rc.left), Scale(rc.top), Scale(rc.right), Scale(rc.bottom)}; }
+SIZE CDPI::Scale(SIZE sz) const { return SIZE{Scale(sz.cx), Scale(sz.cy)}; }
+POINT CDPI::Scale(POINT pt) const { return POINT{Scale(pt.x), Scale(pt.y)}; }
+namespace { int g_awareness = 0; }
+bool CDPI::SetDPIAwareness(int value) { g_awareness = value; return true; }
+int CDPI::GetDPIAwareness() { return g_awareness; }
+
+// ---------------------------------------------------------------- statics
+
+namespace {
+HINSTANCE g_instance = nullptr;
+HINSTANCE g_resourceDll = nullptr;
+}  // namespace
+
+void CPaintManagerUI::SetInstance(HINSTANCE hInst) {
+  g_instance = hInst;
+  detail::EnsureApplication();
+}
+HINSTANCE CPaintManagerUI::GetInstance() { return g_instance; }
+HINSTANCE CPaintManagerUI::GetResourceDll() { return g_resourceDll ? g_resourceDll : g_instance; }
+void CPaintManagerUI::SetResourceDll(HINSTANCE h) { g_resourceDll = h; }
+
+CDuiString CPaintManagerUI::GetInstancePath() {
+  std::error_code ec;
+  std::string exe;
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n > 0) exe.assign(buf, static_cast<size_t>(n));
+  size_t slash = exe.find_last_of('/');
+  std::string dir = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+  return wstr::Utf8ToWide(dir);
+}
+
+CDuiString CPaintManagerUI::GetCurrentPath() {
+  char buf[4096];
+  if (!::getcwd(buf, sizeof(buf))) return {};
+  std::string s(buf);
+  if (s.empty() || s.back() != '/') s += '/';
+  return wstr::Utf8ToWide(s);
+}
+
+void CPaintManagerUI::SetResourceType(int type) {
+  std::lock_guard<std::mutex> lock(res::GetState().mu);
+  res::GetState().type = type;
+}
+int CPaintManagerUI::GetResourceType() {
+  std::lock_guard<std::mutex> lock(res::GetState().mu);
+  return res::GetState().type;
+}
+void CPaintManagerUI::SetResourcePath(DuiStr path) {
+  CDuiString p(path);
+  for (auto& c : p)
+    if (c == u'\\') c = u'/';
+  std::lock_guard<std::mutex> lock(res::GetState().mu);
+  res::GetState().resourcePath = p;
+}
+CDuiString CPaintManagerUI::GetResourcePath() {
+  std::lock_guard<std::mutex> lock(res::GetState().mu);
+  return res::GetState().resourcePath;
+}
+
+bool CPaintManagerUI::SetResourceZip(const void* data, unsigned int size, DuiStr password) {
+  auto a = CSkinArchive::OpenMemory(data, size, wstr::WideToAnsi(password));
+  std::lock_guard<std::mutex> lock(res::GetState().mu);
+  res::GetState().archive = std::move(a);
+  return res::GetState().archive != nullptr;
+}
+
+bool CPaintManagerUI::SetResourceZip(DuiStr fileName, DuiStr password) {
+  std::string path = wstr::WideToUtf8(GetResourcePath()) + wstr::WideToUtf8(fileName);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) in.open(wstr::WideToUtf8(fileName), std::ios::binary);
+  if (!in) return false;
+  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto& st = res::GetState();
+  std::lock_guard<std::mutex> lock(st.mu);
+  st.archive.reset();
+  st.zipFileData = std::move(data);
+  st.archive = CSkinArchive::OpenMemory(st.zipFileData.data(), st.zipFileData.size(), wstr::WideToAnsi(password));
+  return st.archive != nullptr;
+}
+
+bool CPaintManagerUI::IsResourceZipOpen() {
+  std::lock_guard<std::mutex> lock(res::GetState().mu);
+  return res::GetState().archive != nullptr;
+}
+
+int CPaintManagerUI::MessageLoop() { return detail::RunMessageLoop(); }
+
+void CPaintManagerUI::Term() {
+  CImageCache::GetInstance()->Clear();
+  auto& st = res::GetState();
+  std::lock_guard<std::mutex> lock(st.mu);
+  st.archive.reset();
+  st.zipFileData.clear();
+}
+
+void* CPaintManagerUI::AllocRecord(size_t size) { return ::operator new(size); }
+void CPaintManagerUI::FreeRecord(void* p) { ::operator delete(p); }
+
+// ---------------------------------------------------------------- instance
+
+struct CPaintManagerUI::FontCache {
+  std::map<int, QFont> fonts;
+  int scale = 0;
+};
+
+CPaintManagerUI::CPaintManagerUI() : m_fontCache(std::make_unique<FontCache>()) {}
+
+CPaintManagerUI::~CPaintManagerUI() {
+  RemoveAllTimers();
+  m_pFocus = m_pEventHover = m_pEventClick = m_pEventKey = nullptr;
+  CControlUI* root = m_pRoot;
+  m_pRoot = nullptr;
+  delete root;
+  m_asyncNotify.clear();
+}
+
+void CPaintManagerUI::Init(HWND hWnd, CWindowWnd* pWindow, QWidget* host, DuiStr name) {
+  m_hWndPaint = hWnd;
+  m_pWindow = pWindow;
+  m_pHost = host;
+  m_sName = CDuiString(name);
+  if (host) detail::SetHostManager(host, this);
+}
+
+bool CPaintManagerUI::AttachDialog(CControlUI* pControl) {
+  if (!pControl) return false;
+  SetFocus(nullptr);
+  m_pEventKey = m_pEventHover = m_pEventClick = nullptr;
+  if (m_pRoot && m_pRoot != pControl) delete m_pRoot;
+  m_pRoot = pControl;
+  m_bUpdateNeeded = true;
+  return InitControls(pControl, nullptr);
+}
+
+namespace {
+CControlUI* CollectProc(CControlUI* c, void* data) {
+  static_cast<std::vector<CControlUI*>*>(data)->push_back(c);
+  return nullptr;
+}
+std::vector<CControlUI*> Subtree(CControlUI* root) {
+  std::vector<CControlUI*> v;
+  if (root) root->FindControl(CollectProc, &v, UIFIND_ALL | UIFIND_ME_FIRST);
+  return v;
+}
+}  // namespace
+
+bool CPaintManagerUI::InitControls(CControlUI* pControl, CControlUI* pParent) {
+  if (!pControl) return false;
+  pControl->SetManager(this, pParent ? pParent : pControl->GetParent(), true);
+  return true;
+}
+
+void CPaintManagerUI::RegisterControl(CControlUI* c) {
+  if (!c) return;
+  if (m_controls.insert(c).second) {
+    if (!c->GetName().empty()) m_nameMap.emplace(c->GetName(), c);
+    c->Init();
+  }
+}
+
+void CPaintManagerUI::RenameControl(CControlUI* c, DuiStr oldName, DuiStr newName) {
+  if (!m_controls.count(c)) return;
+  auto range = m_nameMap.equal_range(CDuiString(oldName));
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == c) { m_nameMap.erase(it); break; }
+  if (!newName.empty()) m_nameMap.emplace(CDuiString(newName), c);
+}
+
+void CPaintManagerUI::ReapObjects(CControlUI* c) {
+  if (!c || !m_controls.erase(c)) return;
+  if (m_pFocus == c) m_pFocus = nullptr;
+  if (m_pEventHover == c) m_pEventHover = nullptr;
+  if (m_pEventClick == c) { m_pEventClick = nullptr; m_bMouseCapture = false; }
+  if (m_pEventKey == c) m_pEventKey = nullptr;
+  KillTimer(c);
+  for (auto it = m_nameMap.begin(); it != m_nameMap.end();)
+    it = it->second == c ? m_nameMap.erase(it) : std::next(it);
+  for (auto& [g, v] : m_optionGroups) v.erase(std::remove(v.begin(), v.end(), c), v.end());
+  for (auto& n : m_asyncNotify)
+    if (n.pSender == c) n.pSender = nullptr;
+}
+
+CControlUI* CPaintManagerUI::FindControl(DuiStr name) const {
+  auto it = m_nameMap.find(CDuiString(name));
+  return it == m_nameMap.end() ? nullptr : it->second;
+}
+
+namespace {
+CControlUI* HitProc(CControlUI* c, void*) { return c; }
+struct NameFind { DuiStr name; };
+CControlUI* NameProc(CControlUI* c, void* d) {
+  return c->GetName() == static_cast<NameFind*>(d)->name ? c : nullptr;
+}
+}  // namespace
+
+CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
+  if (!m_pRoot) return nullptr;
+  return m_pRoot->FindControl(HitProc, &pt, UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST);
+}
+
+CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* pParent, DuiStr name) const {
+  if (!pParent) pParent = m_pRoot;
+  if (!pParent) return nullptr;
+  NameFind f{name};
+  return pParent->FindControl(NameProc, &f, UIFIND_ALL | UIFIND_ME_FIRST);
+}
+
+CControlUI* CPaintManagerUI::FindSubControlByClass(CControlUI* pParent, DuiStr cls, int iIndex) {
+  auto v = FindSubControlsByClass(pParent, cls);
+  return iIndex >= 0 && iIndex < static_cast<int>(v.size()) ? v[static_cast<size_t>(iIndex)] : nullptr;
+}
+
+std::vector<CControlUI*> CPaintManagerUI::FindSubControlsByClass(CControlUI* pParent, DuiStr cls) {
+  std::vector<CControlUI*> out;
+  for (CControlUI* c : Subtree(pParent ? pParent : m_pRoot))
+    if (c->GetInterface(cls) || DuiStr(c->GetClass()) == cls) out.push_back(c);
+  return out;
+}
+
+// ---------------------------------------------------------------- layout and paint
+
+SIZE CPaintManagerUI::GetClientSize() const {
+  if (m_pHost) return SIZE{m_pHost->width(), m_pHost->height()};
+  return m_dpi.Scale(m_szInitWindowSize);
+}
+
+void CPaintManagerUI::SetInitSize(int cx, int cy) { m_szInitWindowSize = SIZE{cx, cy}; }
+
+void CPaintManagerUI::Invalidate() {
+  if (!m_pHost) return;
+  detail::UpdateWidget(m_pHost, nullptr);
+}
+
+void CPaintManagerUI::Invalidate(const RECT& rc) {
+  if (!m_pHost || IsRectEmpty(rc)) return;
+  detail::UpdateWidget(m_pHost, &rc);
+}
+
+void CPaintManagerUI::UpdateLayout() {
+  if (!m_pRoot || m_bInLayout) return;
+  if (!m_bUpdateNeeded && !m_pRoot->IsUpdateNeeded()) return;
+  m_bInLayout = true;
+  SIZE sz = GetClientSize();
+  m_pRoot->SetPos(RECT{0, 0, sz.cx, sz.cy}, false);
+  m_bUpdateNeeded = false;
+  m_bInLayout = false;
+  if (m_bFocusNeeded) {
+    m_bFocusNeeded = false;
+    SetNextTabControl(true);
+  }
+}
+
+void CPaintManagerUI::Paint(QPainter* painter, const RECT& rcPaint) {
+  UpdateLayout();
+  if (!m_pRoot) return;
+  UIRenderContext ctx(painter);
+  m_pRoot->DoPaint(&ctx, rcPaint, nullptr);
+  ++m_nPaintCount;
+}
+
+// ---------------------------------------------------------------- DPI
+
+void CPaintManagerUI::SetDPI(int iDPI) {
+  if (iDPI <= 0) return;
+  int oldScale = m_dpi.GetScale();
+  m_dpi.SetScale(static_cast<UINT>(iDPI));
+  m_fontCache->fonts.clear();
+  if (m_dpi.GetScale() != oldScale) ResizeForDpi(oldScale);
+  m_bUpdateNeeded = true;
+  if (m_pRoot) m_pRoot->NeedUpdate();
+  Invalidate();
+  if (m_hWndPaint) ::PostMessage(m_hWndPaint, WM_DUI_DPICHANGED, 0, 0);
+}
+
+void CPaintManagerUI::ResizeForDpi(int oldScale) {
+  if (!m_pWindow || !m_pHost || oldScale <= 0) return;
+  if (m_pWindow->IsMaximized()) return;
+  RECT rc = m_pWindow->GetWindowRect();
+  int w = static_cast<int>(static_cast<long long>(rc.right - rc.left) * m_dpi.GetScale() / oldScale);
+  int h = static_cast<int>(static_cast<long long>(rc.bottom - rc.top) * m_dpi.GetScale() / oldScale);
+  m_pWindow->SetWindowPos(rc.left, rc.top, w, h);
+}
+
+// ---------------------------------------------------------------- fonts and styles
+
+void CPaintManagerUI::AddFont(const TFontInfo& info, bool bDefault) {
+  m_fonts[info.id] = info;
+  if (bDefault || m_iDefaultFont < 0) m_iDefaultFont = info.id;
+  m_fontCache->fonts.clear();
+}
+
+const TFontInfo* CPaintManagerUI::GetFontInfo(int id) const {
+  auto it = m_fonts.find(id);
+  if (it != m_fonts.end()) return &it->second;
+  it = m_fonts.find(m_iDefaultFont);
+  return it == m_fonts.end() ? nullptr : &it->second;
+}
+
+QFont CPaintManagerUI::GetQFont(int id) const {
+  auto cached = m_fontCache->fonts.find(id);
+  if (cached != m_fontCache->fonts.end()) return cached->second;
+  const TFontInfo* info = GetFontInfo(id);
+  QFont f;
+  QStringList families;
+  if (info && !info->sFontName.empty())
+    families << QString::fromUtf16(info->sFontName.data(), static_cast<qsizetype>(info->sFontName.size()));
+  families << QStringLiteral("WenQuanYi Micro Hei") << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("DejaVu Sans");
+  f.setFamilies(families);
+  f.setPixelSize(std::max(1, m_dpi.Scale(info ? info->iSize : 12)));
+  if (info) {
+    f.setBold(info->bBold);
+    f.setUnderline(info->bUnderline);
+    f.setItalic(info->bItalic);
+  }
+  m_fontCache->fonts.emplace(id, f);
+  return f;
+}
+
+void CPaintManagerUI::AddDefaultAttributeList(DuiStr controlClass, DuiStr attrList) {
+  m_defaultAttrs[wstr::ToLowerAscii(controlClass)] = CDuiString(attrList);
+}
+
+CDuiString CPaintManagerUI::GetDefaultAttributeList(DuiStr controlClass) const {
+  auto it = m_defaultAttrs.find(wstr::ToLowerAscii(controlClass));
+  return it == m_defaultAttrs.end() ? CDuiString() : it->second;
+}
+
+void CPaintManagerUI::SetWindowAttribute(DuiStr name, DuiStr value) {
+  if (name == u"size") {
+    SIZE s = attr::ToSize(value);
+    SetInitSize(s.cx, s.cy);
+  } else if (name == u"sizebox") {
+    SetSizeBox(attr::ToRect(value));
+  } else if (name == u"caption") {
+    SetCaptionRect(attr::ToRect(value));
+  } else if (name == u"roundcorner") {
+    SIZE s = attr::ToSize(value);
+    SetRoundCorner(s.cx, s.cy);
+  } else if (name == u"mininfo") {
+    SIZE s = attr::ToSize(value);
+    SetMinInfo(s.cx, s.cy);
+  } else if (name == u"maxinfo") {
+    SIZE s = attr::ToSize(value);
+    SetMaxInfo(s.cx, s.cy);
+  } else if (name == u"defaultfontcolor") {
+    SetDefaultFontColor(attr::ToColor(value));
+  } else if (name == u"disabledfontcolor") {
+    SetDefaultDisabledColor(attr::ToColor(value));
+  } else if (name == u"layered" || name == u"bktrans") {
+    SetLayered(attr::IsTrue(value));
+  }
+}
+
+// ---------------------------------------------------------------- focus
+
+void CPaintManagerUI::SetFocus(CControlUI* pControl) {
+  if (pControl == m_pFocus) return;
+  if (pControl && (!m_controls.count(pControl) || !pControl->IsVisible() || !pControl->IsEnabled())) return;
+  if (m_pFocus) {
+    CControlUI* loser = m_pFocus;
+    m_pFocus = nullptr;
+    TEventUI ev;
+    ev.Type = UIEVENT_KILLFOCUS;
+    ev.pSender = pControl;
+    ev.dwTimestamp = GetTickCount();
+    loser->Event(ev);
+    if (m_controls.count(loser)) SendNotify(loser, DUI_MSGTYPE_KILLFOCUS);
+    if (m_pFocus) {
+      // A killfocus handler moved the focus itself; move it on to our target.
+      SetFocus(pControl);
+      return;
+    }
+  }
+  if (pControl && m_controls.count(pControl)) {
+    m_pFocus = pControl;
+    if (m_pHost) detail::FocusHost(m_pHost);
+    TEventUI ev;
+    ev.Type = UIEVENT_SETFOCUS;
+    ev.pSender = pControl;
+    ev.dwTimestamp = GetTickCount();
+    pControl->Event(ev);
+    if (m_controls.count(pControl)) SendNotify(pControl, DUI_MSGTYPE_SETFOCUS);
+  }
+}
+
+void CPaintManagerUI::SetFocusNeeded(CControlUI* pControl) {
+  if (pControl) SetFocus(pControl);
+  else m_bFocusNeeded = true;
+}
+
+bool CPaintManagerUI::SetNextTabControl(bool bForward) {
+  UpdateLayout();
+  std::vector<CControlUI*> stops;
+  for (CControlUI* c : Subtree(m_pRoot))
+    if (c->IsVisible() && c->IsEnabled() && c->IsKeyboardEnabled() && (c->GetControlFlags() & UIFLAG_TABSTOP))
+      stops.push_back(c);
+  if (stops.empty()) return false;
+  auto it = std::find(stops.begin(), stops.end(), m_pFocus);
+  CControlUI* next;
+  if (it == stops.end()) next = bForward ? stops.front() : stops.back();
+  else if (bForward) next = (it + 1 == stops.end()) ? stops.front() : *(it + 1);
+  else next = (it == stops.begin()) ? stops.back() : *(it - 1);
+  SetFocus(next);
+  return true;
+}
+
+void CPaintManagerUI::SetCapture() {
+  m_bMouseCapture = true;
+  if (m_pHost) m_pHost->grabMouse();
+}
+
+void CPaintManagerUI::ReleaseCapture() {
+  m_bMouseCapture = false;
+  if (m_pHost) m_pHost->releaseMouse();
+}
+
+void CPaintManagerUI::SetCursor(UiCursor c) {
+  if (m_pHost) detail::SetHostCursor(m_pHost, c);
+}
+
+// ---------------------------------------------------------------- notifications
+
+bool CPaintManagerUI::AddNotifier(INotifyUI* p) {
+  if (!p || std::find(m_notifiers.begin(), m_notifiers.end(), p) != m_notifiers.end()) return false;
+  m_notifiers.push_back(p);
+  return true;
+}
+
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* p) {
+  auto it = std::find(m_notifiers.begin(), m_notifiers.end(), p);
+  if (it == m_notifiers.end()) return false;
+  m_notifiers.erase(it);
+  return true;
+}
+
+void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync) {
+  Msg.ptMouse = m_ptLastMousePos;
+  Msg.dwTimestamp = GetTickCount();
+  if (bAsync) {
+    m_asyncNotify.push_back(Msg);
+    if (m_hWndPaint) ::PostMessage(m_hWndPaint, WM_DUI_ASYNCNOTIFY, 0, 0);
+    return;
+  }
+  // A copy: a notifier may add or remove notifiers while it runs.
+  std::vector<INotifyUI*> list = m_notifiers;
+  for (INotifyUI* n : list) {
+    if (std::find(m_notifiers.begin(), m_notifiers.end(), n) == m_notifiers.end()) continue;
+    n->Notify(Msg);
+  }
+}
+
+void CPaintManagerUI::SendNotify(CControlUI* pControl, DuiStr pstrMessage, WPARAM wParam, LPARAM lParam, bool bAsync) {
+  TNotifyUI msg;
+  msg.pSender = pControl;
+  msg.sType = CDuiString(pstrMessage);
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  SendNotify(msg, bAsync);
+}
+
+void CPaintManagerUI::FlushAsyncNotify() {
+  while (!m_asyncNotify.empty()) {
+    TNotifyUI msg = m_asyncNotify.front();
+    m_asyncNotify.pop_front();
+    if (!msg.pSender) continue;  // its control was destroyed meanwhile
+    std::vector<INotifyUI*> list = m_notifiers;
+    for (INotifyUI* n : list)
+      if (std::find(m_notifiers.begin(), m_notifiers.end(), n) != m_notifiers.end()) n->Notify(msg);
+  }
+}
+
+bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* p) {
+  if (!p || std::find(m_filters.begin(), m_filters.end(), p) != m_filters.end()) return false;
+  m_filters.push_back(p);
+  return true;
+}
+
+bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* p) {
+  auto it = std::find(m_filters.begin(), m_filters.end(), p);
+  if (it == m_filters.end()) return false;
+  m_filters.erase(it);
+  return true;
+}
+
+bool CPaintManagerUI::AddOptionGroup(DuiStr group, CControlUI* c) {
+  auto& v = m_optionGroups[CDuiString(group)];
+  if (std::find(v.begin(), v.end(), c) != v.end()) return false;
+  v.push_back(c);
+  return true;
+}
+
+std::vector<CControlUI*>* CPaintManagerUI::GetOptionGroup(DuiStr group) {
+  auto it = m_optionGroups.find(CDuiString(group));
+  return it == m_optionGroups.end() ? nullptr : &it->second;
+}
+
+void CPaintManagerUI::RemoveOptionGroup(DuiStr group, CControlUI* c) {
+  auto it = m_optionGroups.find(CDuiString(group));
+  if (it == m_optionGroups.end()) return;
+  auto& v = it->second;
+  v.erase(std::remove(v.begin(), v.end(), c), v.end());
+  if (v.empty()) m_optionGroups.erase(it);
+}
+
+// ---------------------------------------------------------------- timers
+
+bool CPaintManagerUI::SetTimer(CControlUI* c, UINT id, UINT elapse) {
+  if (!c || !m_pHost) return false;
+  for (auto& t : m_timers)
+    if (t.pSender == c && t.nLocalID == id) {
+      m_pHost->killTimer(t.qtId);
+      t.qtId = m_pHost->startTimer(static_cast<int>(std::max<UINT>(elapse, 1)));
+      return t.qtId != 0;
+    }
+  int q = m_pHost->startTimer(static_cast<int>(std::max<UINT>(elapse, 1)));
+  if (q == 0) return false;
+  m_timers.push_back({c, id, q});
+  return true;
+}
+
+bool CPaintManagerUI::KillTimer(CControlUI* c, UINT id) {
+  for (auto it = m_timers.begin(); it != m_timers.end(); ++it)
+    if (it->pSender == c && it->nLocalID == id) {
+      if (m_pHost) m_pHost->killTimer(it->qtId);
+      m_timers.erase(it);
+      return true;
+    }
+  return false;
+}
+
+void CPaintManagerUI::KillTimer(CControlUI* c) {
+  for (auto it = m_timers.begin(); it != m_timers.end();) {
+    if (it->pSender == c) {
+      if (m_pHost) m_pHost->killTimer(it->qtId);
+      it = m_timers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void CPaintManagerUI::RemoveAllTimers() {
+  for (auto& t : m_timers)
+    if (m_pHost) m_pHost->killTimer(t.qtId);
+  m_timers.clear();
+}
+
+void CPaintManagerUI::DetachHost() {
+  RemoveAllTimers();
+  m_bMouseCapture = false;
+  m_pHost = nullptr;
+}
+
+void CPaintManagerUI::OnTimerFired(int qtTimerId) {
+  for (auto& t : m_timers)
+    if (t.qtId == qtTimerId) {
+      TEventUI ev;
+      ev.Type = UIEVENT_TIMER;
+      ev.pSender = t.pSender;
+      ev.wParam = t.nLocalID;
+      ev.dwTimestamp = GetTickCount();
+      ev.ptMouse = m_ptLastMousePos;
+      t.pSender->Event(ev);
+      return;
+    }
+}
+
+// ---------------------------------------------------------------- input
+
+bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  std::vector<IMessageFilterUI*> list = m_filters;
+  for (IMessageFilterUI* f : list) {
+    bool handled = false;
+    LRESULT r = f->MessageHandler(uMsg, wParam, lParam, handled);
+    if (handled) {
+      lRes = r;
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+POINT PointFromLParam(LPARAM lp) {
+  return POINT{static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lp))),
+               static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lp)))};
+}
+}  // namespace
+
+void CPaintManagerUI::UpdateHot(POINT pt) {
+  CControlUI* hover = FindControl(pt);
+  if (hover && hover->GetManager() != this) hover = nullptr;
+  if (hover != m_pEventHover) {
+    CControlUI* old = m_pEventHover;
+    m_pEventHover = hover;
+    if (old && m_controls.count(old)) {
+      TEventUI ev;
+      ev.Type = UIEVENT_MOUSELEAVE;
+      ev.pSender = old;
+      ev.ptMouse = pt;
+      ev.dwTimestamp = GetTickCount();
+      old->Event(ev);
+    }
+    if (hover && m_controls.count(hover)) {
+      TEventUI ev;
+      ev.Type = UIEVENT_MOUSEENTER;
+      ev.pSender = hover;
+      ev.ptMouse = pt;
+      ev.dwTimestamp = GetTickCount();
+      hover->Event(ev);
+    }
+  }
+}
+
+bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  lRes = 0;
+  auto send = [&](CControlUI* c, int type, POINT pt, WPARAM wp, LPARAM lp) {
+    if (!c || !m_controls.count(c)) return;
+    TEventUI ev;
+    ev.Type = type;
+    ev.pSender = c;
+    ev.ptMouse = pt;
+    ev.wParam = wp;
+    ev.lParam = lp;
+    ev.dwTimestamp = GetTickCount();
+    ev.wKeyState = static_cast<WORD>(wp);
+    c->Event(ev);
+  };
+  switch (uMsg) {
+    case WM_DUI_ASYNCNOTIFY:
+      FlushAsyncNotify();
+      return true;
+    case WM_SIZE:
+      m_bUpdateNeeded = true;
+      if (m_pRoot) m_pRoot->NeedUpdate();
+      Invalidate();
+      return false;
+    case WM_MOUSEMOVE: {
+      POINT pt = PointFromLParam(lParam);
+      m_ptLastMousePos = pt;
+      if (m_pEventClick && m_bMouseCapture) {
+        send(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
+        return true;
+      }
+      UpdateHot(pt);
+      if (m_pEventHover) {
+        if (m_pEventHover->GetControlFlags() & UIFLAG_SETCURSOR) send(m_pEventHover, UIEVENT_SETCURSOR, pt, wParam, lParam);
+        else SetCursor(UiCursor::Arrow);
+        send(m_pEventHover, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
+      } else {
+        SetCursor(UiCursor::Arrow);
+      }
+      return true;
+    }
+    case WM_MOUSELEAVE: {
+      if (m_bMouseCapture) return true;
+      CControlUI* old = m_pEventHover;
+      m_pEventHover = nullptr;
+      send(old, UIEVENT_MOUSELEAVE, m_ptLastMousePos, 0, 0);
+      return true;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      POINT pt = PointFromLParam(lParam);
+      m_ptLastMousePos = pt;
+      CControlUI* c = FindControl(pt);
+      if (!c || c->GetManager() != this) return false;
+      m_pEventClick = c;
+      c->SetFocus();
+      if (!m_controls.count(c)) return true;
+      SetCapture();
+      send(c, uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt, wParam, lParam);
+      return true;
+    }
+    case WM_LBUTTONUP: {
+      POINT pt = PointFromLParam(lParam);
+      m_ptLastMousePos = pt;
+      CControlUI* c = m_pEventClick;
+      m_pEventClick = nullptr;
+      ReleaseCapture();
+      if (!c) return false;
+      send(c, UIEVENT_BUTTONUP, pt, wParam, lParam);
+      UpdateHot(pt);
+      return true;
+    }
+    case WM_RBUTTONDOWN: {
+      POINT pt = PointFromLParam(lParam);
+      m_ptLastMousePos = pt;
+      CControlUI* c = FindControl(pt);
+      if (!c || c->GetManager() != this) return false;
+      c->SetFocus();
+      send(c, UIEVENT_RBUTTONDOWN, pt, wParam, lParam);
+      m_pEventKey = c;
+      return true;
+    }
+    case WM_RBUTTONUP: {
+      POINT pt = PointFromLParam(lParam);
+      m_ptLastMousePos = pt;
+      CControlUI* c = FindControl(pt);
+      if (!c || c->GetManager() != this) return false;
+      send(c, UIEVENT_RBUTTONUP, pt, wParam, lParam);
+      send(c, UIEVENT_CONTEXTMENU, pt, wParam, lParam);
+      return true;
+    }
+    case WM_MOUSEWHEEL: {
+      POINT pt = PointFromLParam(lParam);
+      m_ptLastMousePos = pt;
+      CControlUI* c = FindControl(pt);
+      if (!c || c->GetManager() != this) return false;
+      int delta = static_cast<short>(HIWORD(wParam));
+      WPARAM code = delta > 0 ? SB_LINEUP : SB_LINEDOWN;
+      send(c, UIEVENT_SCROLLWHEEL, pt, static_cast<WPARAM>(MAKELPARAM(static_cast<WORD>(code), 0)), lParam);
+      return true;
+    }
+    case WM_KEYDOWN: {
+      if (wParam == VK_TAB) {
+        SetNextTabControl((lParam & kKeyShiftFlag) == 0);
+        return true;
+      }
+      if (!m_pFocus) return false;
+      TEventUI ev;
+      ev.Type = UIEVENT_KEYDOWN;
+      ev.pSender = m_pFocus;
+      ev.chKey = static_cast<char16_t>(wParam);
+      ev.wParam = wParam;
+      ev.lParam = lParam;
+      ev.ptMouse = m_ptLastMousePos;
+      ev.dwTimestamp = GetTickCount();
+      m_pEventKey = m_pFocus;
+      m_pFocus->Event(ev);
+      return true;
+    }
+    case WM_KEYUP:
+    case WM_CHAR: {
+      if (!m_pFocus) return false;
+      TEventUI ev;
+      ev.Type = uMsg == WM_CHAR ? UIEVENT_CHAR : UIEVENT_KEYUP;
+      ev.pSender = m_pFocus;
+      ev.chKey = static_cast<char16_t>(wParam);
+      ev.wParam = wParam;
+      ev.lParam = lParam;
+      ev.dwTimestamp = GetTickCount();
+      m_pFocus->Event(ev);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace DuiLib
