@@ -579,6 +579,17 @@ void CPaintManagerUI::RemoveAllTimers() {
   m_timers.clear();
 }
 
+void CPaintManagerUI::ClearFocusSilently() {
+  CControlUI* c = m_pFocus;
+  m_pFocus = nullptr;
+  if (c && m_controls.count(c)) {
+    TEventUI ev;
+    ev.Type = UIEVENT_KILLFOCUS;
+    ev.dwTimestamp = GetTickCount();
+    c->Event(ev);
+  }
+}
+
 void CPaintManagerUI::DetachHost() {
   RemoveAllTimers();
   m_bMouseCapture = false;

@@ -192,6 +192,8 @@ class CPaintManagerUI {
   void OnTimerFired(int qtTimerId);
   // The window is going away: timers stop and the host widget is forgotten.
   void DetachHost();
+  // Drops the focus without notifications (the window is being destroyed).
+  void ClearFocusSilently();
   void FlushAsyncNotify();
 
   // Records that the toolkit allocates for a receiver (menu clicks): the receiver

@@ -68,9 +68,7 @@ void CProgressUI::SetAttribute(DuiStr name, DuiStr value) {
   else if (name == u"min") SetMinValue(attr::ToInt(value));
   else if (name == u"max") SetMaxValue(attr::ToInt(value));
   else if (name == u"value") {
-    int v = attr::ToInt(value);
-    if (v >= m_nMin && v <= m_nMax) m_nValue = v;  // layout order of min/max/value varies
-    else m_nValue = v;
+    m_nValue = attr::ToInt(value);  // min and max may follow in the layout
     Invalidate();
   } else if (name == u"isstretchfore") SetStretchForeImage(attr::IsTrue(value));
   else if (name == u"showtext") SetShowText(attr::IsTrue(value));
@@ -283,7 +281,15 @@ void CSliderUI::PaintStatusImage(HDC hDC) {
   if (!img->empty() && DrawImage(hDC, *img, modify)) return;
   if (m_dwThumbColor) {
     DWORD c = m_dwThumbColor;
-    if (m_uButtonState & (UISTATE_HOT | UISTATE_CAPTURED)) c = (c & 0xFF000000) | ((c & 0x00FEFEFE) >> 1) + 0x00808080 / 2;
+    if (m_uButtonState & (UISTATE_HOT | UISTATE_CAPTURED)) {
+      // A little lighter while hot or held: a quarter of the way to white.
+      DWORD out = c & 0xFF000000;
+      for (int sh = 0; sh <= 16; sh += 8) {
+        DWORD ch = (c >> sh) & 0xFF;
+        out |= (ch + (255 - ch) / 4) << sh;
+      }
+      c = out;
+    }
     CRenderEngine::FillRoundRect(hDC, t, Scale(4), Scale(4), c);
   }
 }

@@ -451,7 +451,7 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: lRes = OnClose(uMsg, wParam, lParam, bHandled); break;
     case WM_DESTROY:
       lRes = OnDestroy(uMsg, wParam, lParam, bHandled);
-      m_pm.SetFocus(nullptr);
+      m_pm.ClearFocusSilently();
       m_pm.DetachHost();
       if (bHandled) return lRes;
       break;
