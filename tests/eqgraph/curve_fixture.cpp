@@ -1,0 +1,59 @@
+#include "curve_fixture.h"
+
+#include <cstdlib>
+#include <random>
+
+#include "eqgraph/response_engine.h"
+
+namespace eqtest {
+
+CurveSet EightChannelCurves() {
+  using namespace FilterMath;
+  const ResponseGrid& grid = ResponseGrid::Standard();
+  CurveSet set;
+  const CrossoverFilter hp[8] = {{40, 2, 1, false},  {35, 4, 2, false}, {80, 4, 2, false},  {70, 2, 1, false},
+                                 {20, 1, 1, true},   {25, 2, 3, false}, {300, 4, 2, false}, {20, 1, 1, true}};
+  const CrossoverFilter lp[8] = {{20000, 1, 1, true}, {18000, 2, 1, false}, {12000, 4, 2, false},
+                                 {16000, 2, 1, false}, {90, 4, 2, false},    {120, 2, 1, false},
+                                 {20000, 1, 1, true},  {8000, 2, 3, false}};
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> gain(-6.0, 5.0);
+  auto bands = ThirdOctaveBands();
+  for (int c = 0; c < 8; ++c) {
+    std::vector<PeakingBand> pb;
+    for (int i = 0; i < 31; i += 3) pb.push_back({static_cast<double>(bands[i].freq), gain(rng), 2.0});
+    ChannelResponse(grid, hp[c], lp[c], pb.data(), static_cast<int>(pb.size()), nullptr, nullptr,
+                    set.y.data() + 512 * c);
+    std::copy(grid.frequencies(), grid.frequencies() + 512, set.x.data() + 512 * c);
+  }
+  return set;
+}
+
+int CountColor(const QImage& img, QRgb color, int tol, QRect area) {
+  if (area.isNull()) area = img.rect();
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      QRgb p = img.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(color)) <= tol && std::abs(qGreen(p) - qGreen(color)) <= tol &&
+          std::abs(qBlue(p) - qBlue(color)) <= tol)
+        ++n;
+    }
+  return n;
+}
+
+int CountNot(const QImage& img, QRgb bg, QRect area) {
+  if (area.isNull()) area = img.rect();
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if ((img.pixel(x, y) & 0xffffff) != (bg & 0xffffff)) ++n;
+  return n;
+}
+
+std::string RenderPath(const std::string& file) {
+  const char* dir = std::getenv("ZIVRA_RENDER_DIR");
+  return (dir && *dir ? std::string(dir) + "/" : std::string()) + file;
+}
+
+}  // namespace eqtest
