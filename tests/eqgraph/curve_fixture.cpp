@@ -11,17 +11,19 @@ CurveSet EightChannelCurves() {
   using namespace FilterMath;
   const ResponseGrid& grid = ResponseGrid::Standard();
   CurveSet set;
-  const CrossoverFilter hp[8] = {{40, 2, 1, false},  {35, 4, 2, false}, {80, 4, 2, false},  {70, 2, 1, false},
-                                 {20, 1, 1, true},   {25, 2, 3, false}, {300, 4, 2, false}, {20, 1, 1, true}};
-  const CrossoverFilter lp[8] = {{20000, 1, 1, true}, {18000, 2, 1, false}, {12000, 4, 2, false},
-                                 {16000, 2, 1, false}, {90, 4, 2, false},    {120, 2, 1, false},
-                                 {20000, 1, 1, true},  {8000, 2, 3, false}};
+  // Fronts, rears, centre, two subwoofers and a spare pair, each with its own crossover.
+  const CrossoverFilter hp[8] = {{80, 2, 1, false},  {80, 2, 1, false}, {60, 4, 2, false},  {60, 4, 2, false},
+                                 {100, 2, 1, false}, {20, 1, 1, true},  {20, 1, 1, true},   {300, 4, 2, false}};
+  const CrossoverFilter lp[8] = {{20000, 1, 1, true}, {20000, 1, 1, true}, {16000, 2, 1, false},
+                                 {16000, 2, 1, false}, {12000, 4, 2, false}, {80, 4, 2, false},
+                                 {100, 4, 2, false},   {20000, 1, 1, true}};
   std::mt19937 rng(11);
-  std::uniform_real_distribution<double> gain(-6.0, 5.0);
+  std::uniform_real_distribution<double> gain(-4.0, 4.0);
+  std::uniform_real_distribution<double> q(1.0, 3.0);
   auto bands = ThirdOctaveBands();
   for (int c = 0; c < 8; ++c) {
     std::vector<PeakingBand> pb;
-    for (int i = 0; i < 31; i += 3) pb.push_back({static_cast<double>(bands[i].freq), gain(rng), 2.0});
+    for (int i = c % 4; i < 31; i += 5) pb.push_back({static_cast<double>(bands[i].freq), gain(rng), q(rng)});
     ChannelResponse(grid, hp[c], lp[c], pb.data(), static_cast<int>(pb.size()), nullptr, nullptr,
                     set.y.data() + 512 * c);
     std::copy(grid.frequencies(), grid.frequencies() + 512, set.x.data() + 512 * c);
