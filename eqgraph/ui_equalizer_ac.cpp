@@ -173,7 +173,7 @@ bool UIEqualizerAc::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI*) {
   for (int i = 0; i < mEqCount; ++i) {
     if (!mEqVisible[i]) continue;
     int n = curves::SmoothedPoints(mEqX[i], mEqY[i], kCurvePoints, 20.0, 20000.0, map, pts);
-    CRenderEngine::DrawBeziers(hDC, pts, n - 1, mColors[i], kPenWidth, true);
+    CRenderPaths::DrawBeziers(hDC, pts, n - 1, mColors[i], kPenWidth, true);
   }
   return true;
 }

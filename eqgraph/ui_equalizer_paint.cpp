@@ -135,12 +135,12 @@ void UIEqualizer::PaintCurves(HDC hDC) {
     if (i == mCurrentCurve || !mCurveVisible[i]) continue;
     int n = curves::SmoothedPoints(mCurveX[i], mCurveY[i], kCurvePoints, kCurveLo, kCurveHi, map, pts);
     // The lowest-frequency point is left out; a count not of the form 3k+1 is refused.
-    CRenderEngine::DrawBeziers(hDC, pts, n - 1, curvePenColor(i), curvePenWidth(i), true);
+    CRenderPaths::DrawBeziers(hDC, pts, n - 1, curvePenColor(i), curvePenWidth(i), true);
   }
   if (mCurrentCurve >= 0 && mCurrentCurve < mCurveCount) {
     const int c = mCurrentCurve;
     int n = curves::RawPoints(mCurveX[c], mCurveY[c], kCurvePoints, kCurveLo, kCurveHi, map, pts);
-    CRenderEngine::DrawBeziers(hDC, pts, n - 1, curvePenColor(c), curvePenWidth(c), true);
+    CRenderPaths::DrawBeziers(hDC, pts, n - 1, curvePenColor(c), curvePenWidth(c), true);
   }
 }
 

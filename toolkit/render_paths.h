@@ -1,5 +1,5 @@
-// Anti-aliased paths with sub-pixel control points, for curves whose control points are
-// computed (splines turned into Bezier segments) rather than taken from a pixel grid.
+// Anti-aliased Bezier paths for curves that are redrawn on every edit (through pixel or
+// sub-pixel points), and a clip guard for custom controls.
 #pragma once
 
 #include "toolkit/render.h"
@@ -28,6 +28,7 @@ class CRenderPaths {
   // Cubic Bezier segments through pts: pts[0], then three points per segment (count must
   // be 3k+1, k >= 1); false when rejected. A width of 0 draws the thinnest line.
   static bool DrawBeziers(HDC hDC, const PointF* pts, int count, DWORD color, float width, bool antialias);
+  static bool DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color, float width, bool antialias);
 };
 
 }  // namespace DuiLib
