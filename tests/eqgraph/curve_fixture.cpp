@@ -55,7 +55,9 @@ int CountNot(const QImage& img, QRgb bg, QRect area) {
 
 std::string RenderPath(const std::string& file) {
   const char* dir = std::getenv("ZIVRA_RENDER_DIR");
-  return (dir && *dir ? std::string(dir) + "/" : std::string()) + file;
+  if (!dir || !*dir) dir = std::getenv("TMPDIR");
+  if (!dir || !*dir) dir = "/tmp";
+  return std::string(dir) + "/" + file;
 }
 
 }  // namespace eqtest

@@ -108,7 +108,7 @@ int CountColor(const QImage& img, QRgb color, int tol = 40, QRect area = QRect()
 // Counts pixels that differ from the background.
 int CountNot(const QImage& img, QRgb bg, QRect area = QRect());
 
-// Where rendered pictures go: $ZIVRA_RENDER_DIR, else the test's working folder.
+// Where rendered pictures go: $ZIVRA_RENDER_DIR, else $TMPDIR, else /tmp.
 std::string RenderPath(const std::string& file);
 
 }  // namespace eqtest
