@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <condition_variable>
+#include <memory>
 
 #include "platform/wstr.h"
 #include "toolkit/host_widget.h"
@@ -23,6 +25,9 @@ class MessagePump : public QObject {
  public:
   explicit MessagePump(Dispatcher* d) : d_(d) {}
   bool event(QEvent* e) override {
+    // Events reach the pump from other threads; they are posted while the dispatcher's
+    // lock is held, and taking it here makes that hand-over visible to thread checkers.
+    d_->Sync();
     if (e->type() == kWakeEvent) {
       d_->DeliverOne();
       return true;
@@ -69,14 +74,35 @@ LRESULT Dispatcher::Send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (!IsWindow(hwnd) || !pump_) return 0;
   LRESULT r = 0;
-  QMetaObject::invokeMethod(
-      pump_,
-      [&] {
-        CWindowWnd* w = Lookup(hwnd);
-        if (w) r = w->DeliverMessage(msg, wp, lp);
-      },
-      Qt::BlockingQueuedConnection);
+  RunBlocking([&] {
+    CWindowWnd* w = Lookup(hwnd);
+    if (w) r = w->DeliverMessage(msg, wp, lp);
+  });
   return r;
+}
+
+void Dispatcher::RunBlocking(const std::function<void()>& fn) {
+  struct Sync {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+  };
+  auto sync = std::make_shared<Sync>();
+  const std::function<void()>* f = &fn;
+  {
+    std::lock_guard<std::mutex> posting(mu_);
+    QMetaObject::invokeMethod(
+        pump_,
+        [f, sync] {
+          (*f)();
+          std::lock_guard<std::mutex> lock(sync->m);
+          sync->done = true;
+          sync->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+  }
+  std::unique_lock<std::mutex> lock(sync->m);
+  sync->cv.wait(lock, [&] { return sync->done; });
 }
 
 bool Dispatcher::IsWindow(HWND hwnd) {

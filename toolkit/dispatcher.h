@@ -51,8 +51,12 @@ class Dispatcher : public winmsg::Dispatcher {
   void PushModalHook(std::function<void(CWindowWnd*)> fn);
 
   QObject* Pump() const { return pump_; }
+  // Runs fn on the UI thread and waits for it (the wait uses the standard library's
+  // primitives, so thread checkers see the hand-over).
+  void RunBlocking(const std::function<void()>& fn);
   void SetPump(QObject* p) { pump_ = p; }
   void DeliverOne();  // called by the pump
+  void Sync() { std::lock_guard<std::mutex> lock(mu_); }
 
  private:
   Dispatcher();

@@ -285,7 +285,13 @@ void* COptionUI::GetInterface(DuiStr name) {
 void COptionUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit) {
   if (m_pManager && m_pManager != pManager && !m_sGroupName.empty()) m_pManager->RemoveOptionGroup(m_sGroupName, this);
   CButtonUI::SetManager(pManager, pParent, bInit);
-  if (bInit && m_pManager && !m_sGroupName.empty()) m_pManager->AddOptionGroup(m_sGroupName, this);
+  if (bInit && m_pManager && !m_sGroupName.empty() && m_pManager->AddOptionGroup(m_sGroupName, this) && m_bSelected) {
+    // A layout that selects several members of a group keeps the last one.
+    for (CControlUI* c : *m_pManager->GetOptionGroup(m_sGroupName)) {
+      auto* o = static_cast<COptionUI*>(c->GetInterface(u"Option"));
+      if (o && o != this && o->IsSelected()) o->Selected(false, false);
+    }
+  }
 }
 
 void COptionUI::SetGroup(DuiStr group) {

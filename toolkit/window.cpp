@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
@@ -36,7 +38,35 @@ void RunOnUiThread(const std::function<void()>& fn) {
     fn();
     return;
   }
-  QMetaObject::invokeMethod(Dispatcher::Instance()->Pump(), fn, Qt::BlockingQueuedConnection);
+  Dispatcher::Instance()->RunBlocking(fn);
+}
+
+namespace {
+RECT FromQRect(const QRect& g) { return RECT{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()}; }
+}  // namespace
+
+std::vector<RECT> GetMonitorRects() {
+  detail::EnsureApplication();
+  std::vector<RECT> out;
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) out.push_back(FromQRect(primary->geometry()));
+  for (QScreen* s : QGuiApplication::screens())
+    if (s != primary) out.push_back(FromQRect(s->geometry()));
+  return out;
+}
+
+RECT GetVirtualScreenRect() {
+  RECT all{};
+  for (const RECT& r : GetMonitorRects()) UnionRect(&all, all, r);
+  return all;
+}
+
+RECT GetWorkArea(HWND hWnd) {
+  detail::EnsureApplication();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (CWindowWnd* w = CWindowWnd::FromHandle(hWnd); w && w->GetHost() && w->GetHost()->screen())
+    screen = w->GetHost()->screen();
+  return screen ? FromQRect(screen->availableGeometry()) : RECT{};
 }
 
 // ---------------------------------------------------------------- CWindowWnd
@@ -187,8 +217,9 @@ UINT CWindowWnd::ShowModalOnUiThread() {
 }
 
 void CWindowWnd::Close(UINT nRet) {
-  if (!m_hWnd) return;
-  ::PostMessage(m_hWnd, WM_CLOSE, nRet, 0);
+  HWND h = m_hWnd.load();
+  if (!h) return;
+  ::PostMessage(h, WM_CLOSE, nRet, 0);  // fails harmlessly once the window is gone
 }
 
 void CWindowWnd::CenterWindow() {
@@ -200,8 +231,8 @@ void CWindowWnd::CenterWindow() {
     QRect area = work;
     if (CWindowWnd* owner = FromHandle(m_hWndOwner); owner && owner->m_pHost && owner->m_pHost->isVisible())
       area = owner->m_pHost->frameGeometry();
-    int x = area.center().x() - me.width() / 2;
-    int y = area.center().y() - me.height() / 2;
+    int x = area.x() + (area.width() - me.width()) / 2;
+    int y = area.y() + (area.height() - me.height()) / 2;
     x = std::max(work.left(), std::min(x, work.right() + 1 - me.width()));
     y = std::max(work.top(), std::min(y, work.bottom() + 1 - me.height()));
     m_pHost->move(x, y);
@@ -407,14 +438,37 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled) {
   SIZE init = m_pm.GetInitSize();
   if (init.cx > 0 && init.cy > 0 && m_pHost)
     m_pHost->resize(m_pm.GetDPIObj()->Scale(init.cx), m_pm.GetDPIObj()->Scale(init.cy));
+  DeliverMessage(WM_GETMINMAXINFO, 0, 0);
   InitWindow();
   return 0;
 }
 
 LRESULT WindowImplBase::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled) { bHandled = FALSE; return 0; }
 LRESULT WindowImplBase::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled) { bHandled = FALSE; return 0; }
-LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, BOOL& bHandled) { bHandled = FALSE; return 0; }
-LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL& bHandled) { bHandled = FALSE; return 0; }
+LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, BOOL& bHandled) {
+  bHandled = FALSE;
+  SIZE rc = m_pm.GetRoundCorner();
+  if (m_pHost && (rc.cx > 0 || rc.cy > 0) && !IsMaximized()) {
+    const CDPI* dpi = m_pm.GetDPIObj();
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, m_pHost->width(), m_pHost->height()), dpi->Scale(rc.cx) / 2.0, dpi->Scale(rc.cy) / 2.0);
+    m_pHost->setMask(QRegion(path.toFillPolygon().toPolygon()));
+  } else if (m_pHost) {
+    m_pHost->clearMask();
+  }
+  return 0;
+}
+LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL& bHandled) {
+  // The layout's "mininfo" and "maxinfo" bound the window's size.
+  bHandled = TRUE;
+  if (!m_pHost) return 0;
+  const CDPI* dpi = m_pm.GetDPIObj();
+  SIZE mn = m_pm.GetMinInfo(), mx = m_pm.GetMaxInfo();
+  if (mn.cx > 0 || mn.cy > 0) m_pHost->setMinimumSize(dpi->Scale(mn.cx), dpi->Scale(mn.cy));
+  if (mx.cx > 0 || mx.cy > 0)
+    m_pHost->setMaximumSize(mx.cx > 0 ? dpi->Scale(mx.cx) : QWIDGETSIZE_MAX, mx.cy > 0 ? dpi->Scale(mx.cy) : QWIDGETSIZE_MAX);
+  return 0;
+}
 LRESULT WindowImplBase::OnKeyDown(UINT, WPARAM, LPARAM, BOOL& bHandled) { bHandled = FALSE; return 0; }
 LRESULT WindowImplBase::OnKillFocus(UINT, WPARAM, LPARAM, BOOL& bHandled) { bHandled = FALSE; return 0; }
 LRESULT WindowImplBase::OnSetFocus(UINT, WPARAM, LPARAM, BOOL& bHandled) { bHandled = FALSE; return 0; }
@@ -475,12 +529,25 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool WindowImplBase::TryCaptionDrag(LPARAM lParam) {
-  RECT cap = m_pm.GetCaptionRect();
-  if (cap.bottom <= 0 || !m_pHost) return false;
+  if (!m_pHost) return false;
   POINT pt{static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam))),
            static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lParam)))};
   const CDPI* dpi = m_pm.GetDPIObj();
   RECT client = GetClientRect();
+  RECT box = dpi->Scale(m_pm.GetSizeBox());
+  if ((m_dwStyle & WS_THICKFRAME) && !IsMaximized() && (box.left || box.top || box.right || box.bottom)) {
+    Qt::Edges edges;
+    if (pt.x < client.left + box.left) edges |= Qt::LeftEdge;
+    if (pt.x >= client.right - box.right) edges |= Qt::RightEdge;
+    if (pt.y < client.top + box.top) edges |= Qt::TopEdge;
+    if (pt.y >= client.bottom - box.bottom) edges |= Qt::BottomEdge;
+    if (edges) {
+      if (QWindow* w = m_pHost->windowHandle()) w->startSystemResize(edges);
+      return true;
+    }
+  }
+  RECT cap = m_pm.GetCaptionRect();
+  if (cap.bottom <= 0) return false;
   RECT area{client.left + dpi->Scale(cap.left), client.top + dpi->Scale(cap.top), client.right - dpi->Scale(cap.right),
             client.top + dpi->Scale(cap.bottom)};
   if (!PtInRect(area, pt)) return false;

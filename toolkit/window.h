@@ -3,8 +3,10 @@
 // message loop, modal loops and the registry of this process's windows.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "toolkit/manager.h"
 #include "toolkit/uidefs.h"
@@ -51,8 +53,8 @@ class CWindowWnd {
   CWindowWnd(const CWindowWnd&) = delete;
   CWindowWnd& operator=(const CWindowWnd&) = delete;
 
-  HWND GetHWND() const { return m_hWnd; }
-  operator HWND() const { return m_hWnd; }
+  HWND GetHWND() const { return m_hWnd.load(); }
+  operator HWND() const { return m_hWnd.load(); }
   static CWindowWnd* FromHandle(HWND hWnd);
 
   // Creates the native window (on the UI thread; a call from another thread is carried
@@ -116,7 +118,8 @@ class CWindowWnd {
   LRESULT DeliverMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
 
  protected:
-  HWND m_hWnd = nullptr;
+  // Read from any thread (Close, PostMessage); written on the UI thread.
+  std::atomic<HWND> m_hWnd{nullptr};
   HWND m_hWndOwner = nullptr;
   HostWidget* m_pHost = nullptr;
   CDuiString m_sTitle;
@@ -208,6 +211,14 @@ class WindowImplBase : public CWindowWnd,
   bool TryCaptionDrag(LPARAM lParam);
   CPaintManagerUI m_pm;
 };
+
+// Screens in physical pixels (Qt's own high-DPI scaling is off): the primary screen
+// first, then the others in Qt's order.
+std::vector<RECT> GetMonitorRects();
+RECT GetVirtualScreenRect();
+// The available area (without panels) of the screen that holds the window, or of the
+// primary screen for a null or unknown window.
+RECT GetWorkArea(HWND hWnd);
 
 // Thread helpers.
 bool IsUiThread();

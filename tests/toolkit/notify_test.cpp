@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "test_window.h"
+#include "toolkit/container.h"
 #include "toolkit/edit.h"
 #include "toolkit/label.h"
 #include "toolkit/resources.h"
@@ -179,6 +180,35 @@ TEST_F(NotifyTest, TextsAreResolvedThroughTheInstalledResolver) {
   EXPECT_EQ(btn->GetText(), u"出发");
   EXPECT_EQ(btn->GetRawText(), u"${go}");
   CResourceManager::GetInstance()->SetTextResolver(nullptr);
+}
+
+// A control that counts its timer events.
+class TickUI : public CControlUI {
+ public:
+  void DoEvent(TEventUI& e) override {
+    if (e.Type == UIEVENT_TIMER) ids.push_back(static_cast<UINT>(e.wParam));
+    else CControlUI::DoEvent(e);
+  }
+  std::vector<UINT> ids;
+};
+
+TEST_F(NotifyTest, ControlTimersDeliverTimerEventsUntilKilled) {
+  Make(kControls);
+  auto* root = static_cast<CContainerUI*>(w->PM().GetRoot());
+  auto* tick = new TickUI;
+  root->Add(tick);
+  ASSERT_TRUE(w->PM().SetTimer(tick, 5, 1));
+  while (tick->ids.size() < 3) UiDriver::Pump();
+  EXPECT_TRUE(w->PM().KillTimer(tick, 5));
+  size_t n = tick->ids.size();
+  for (int i = 0; i < 20; ++i) UiDriver::Pump();
+  EXPECT_EQ(tick->ids.size(), n);
+  EXPECT_EQ(tick->ids.front(), 5u);
+  // A deleted control's timers stop with it.
+  ASSERT_TRUE(w->PM().SetTimer(tick, 6, 1));
+  root->Remove(tick);
+  for (int i = 0; i < 20; ++i) UiDriver::Pump();
+  EXPECT_FALSE(w->PM().KillTimer(tick, 6));
 }
 
 }  // namespace

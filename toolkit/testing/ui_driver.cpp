@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include "toolkit/combo_popup.h"
@@ -44,8 +45,9 @@ HostWidget* HostOf(CControlUI* c) {
 }
 HostWidget* HostOf(CWindowWnd* w) { return w ? w->GetHost() : nullptr; }
 
-void SendMouse(QWidget* target, QEvent::Type type, POINT pt, Qt::MouseButton button, Qt::MouseButtons buttons) {
-  if (!target) return;
+void SendMouse(QPointer<QWidget> target, QEvent::Type type, POINT pt, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  // A widget whose window closed during an earlier event of the same gesture is skipped.
+  if (!target || !target->isVisible()) return;
   QPointF local(pt.x, pt.y);
   QMouseEvent ev(type, local, target->mapToGlobal(local), button, buttons, Qt::NoModifier);
   QApplication::sendEvent(target, &ev);
@@ -78,8 +80,9 @@ POINT UiDriver::PointIn(CControlUI* c, std::optional<POINT> at) {
 
 void UiDriver::Press(CControlUI* c, std::optional<POINT> at) {
   POINT pt = PointIn(c, at);
-  SendMouse(HostOf(c), QEvent::MouseMove, pt, Qt::NoButton, Qt::NoButton);
-  SendMouse(HostOf(c), QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton);
+  QPointer<QWidget> host = HostOf(c);
+  SendMouse(host, QEvent::MouseMove, pt, Qt::NoButton, Qt::NoButton);
+  SendMouse(host, QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton);
 }
 
 void UiDriver::Release(CControlUI* c, std::optional<POINT> at) {
@@ -88,7 +91,7 @@ void UiDriver::Release(CControlUI* c, std::optional<POINT> at) {
 }
 
 void UiDriver::Click(CControlUI* c, std::optional<POINT> at) {
-  HostWidget* host = HostOf(c);
+  QPointer<QWidget> host = HostOf(c);
   POINT pt = PointIn(c, at);
   SendMouse(host, QEvent::MouseMove, pt, Qt::NoButton, Qt::NoButton);
   SendMouse(host, QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton);
@@ -96,7 +99,7 @@ void UiDriver::Click(CControlUI* c, std::optional<POINT> at) {
 }
 
 void UiDriver::DoubleClick(CControlUI* c, std::optional<POINT> at) {
-  HostWidget* host = HostOf(c);
+  QPointer<QWidget> host = HostOf(c);
   POINT pt = PointIn(c, at);
   SendMouse(host, QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton);
   SendMouse(host, QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton);
@@ -105,7 +108,7 @@ void UiDriver::DoubleClick(CControlUI* c, std::optional<POINT> at) {
 }
 
 void UiDriver::RightClick(CControlUI* c, std::optional<POINT> at) {
-  HostWidget* host = HostOf(c);
+  QPointer<QWidget> host = HostOf(c);
   POINT pt = PointIn(c, at);
   SendMouse(host, QEvent::MouseButtonPress, pt, Qt::RightButton, Qt::RightButton);
   SendMouse(host, QEvent::MouseButtonRelease, pt, Qt::RightButton, Qt::NoButton);
@@ -149,8 +152,10 @@ void UiDriver::Key(CWindowWnd* w, WPARAM vk, bool shift, bool alt) {
   if (alt) mods |= Qt::AltModifier;
   QString text;
   if (vk == VK_RETURN) text = QStringLiteral("\r");
+  HWND h = w->GetHWND();
   QKeyEvent press(QEvent::KeyPress, key, mods, text);
   QApplication::sendEvent(target, &press);
+  if (!CWindowWnd::FromHandle(h)) return;  // the key closed the window
   QWidget* target2 = KeyTarget(w);  // the handler may have moved the focus
   QKeyEvent release(QEvent::KeyRelease, key, mods, text);
   if (target2) QApplication::sendEvent(target2, &release);
@@ -177,15 +182,20 @@ bool UiDriver::PickComboItem(CComboUI* combo, int index) {
   QRect r = popup->ItemRect(index);
   if (r.isEmpty()) return false;
   POINT pt{r.center().x(), r.center().y()};
-  SendMouse(popup, QEvent::MouseMove, pt, Qt::NoButton, Qt::NoButton);
-  SendMouse(popup, QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton);
-  SendMouse(popup, QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton);
+  QPointer<QWidget> target = popup;
+  SendMouse(target, QEvent::MouseMove, pt, Qt::NoButton, Qt::NoButton);
+  SendMouse(target, QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(target, QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton);
   return true;
 }
 
 void UiDriver::OnNextModal(std::function<void(CWindowWnd*)> fn) {
   Init();
   detail::PushModalHook(std::move(fn));
+}
+
+void UiDriver::OnNextFileDialog(std::function<std::optional<CDuiString>(const FileDialogOptions&)> fn) {
+  detail::PushFileDialogHook(std::move(fn));
 }
 
 bool UiDriver::RenderToPng(CWindowWnd* w, const std::string& path) {

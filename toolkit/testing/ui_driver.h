@@ -8,6 +8,7 @@
 #include <string>
 
 #include "toolkit/control.h"
+#include "toolkit/file_dialog.h"
 #include "toolkit/list.h"
 #include "toolkit/manager.h"
 #include "toolkit/window.h"
@@ -57,6 +58,9 @@ class UiDriver {
   // The next modal loop calls fn with its window once it runs (for message boxes and
   // dialogs opened by the code under test).
   static void OnNextModal(std::function<void(CWindowWnd*)> fn);
+
+  // The next file dialog is answered by fn (return nothing to cancel) instead of shown.
+  static void OnNextFileDialog(std::function<std::optional<CDuiString>(const FileDialogOptions&)> fn);
 
   // Renders the window as it would appear on screen.
   static bool RenderToPng(CWindowWnd* w, const std::string& path);
