@@ -4,19 +4,8 @@
 
 #include <cstdint>
 
+#include "eqgraph/eq_band.h"  // EqBand, shared with the curve control
 #include "platform/winmsg.h"
-
-// One equaliser band.
-struct EqBand {
-  EqBand() = default;
-  EqBand(float gain, float q, std::int32_t freq, bool enable)
-      : gain(gain), q(q), freq(freq), enable(enable) {}
-
-  float gain = 0.0f;      // dB
-  float q = 5.8f;         // quality factor
-  std::int32_t freq = 0;  // centre frequency in Hz
-  bool enable = true;     // takes part in the response and in commands
-};
 
 // One crossover filter. Every setter keeps bypass == (slope == 0).
 struct FilterParam {

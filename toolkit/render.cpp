@@ -55,7 +55,12 @@ TDrawInfo TDrawInfo::Parse(DuiStr desc) {
   while (NextPair(desc, pos, k, v)) {
     if (k == u"file" || k == u"res") info.sName = CDuiString(v);
     else if (k == u"restype") info.sResType = CDuiString(v);
-    else if (k == u"dest") { info.rcDest = attr::ToRect(v); info.bDest = true; }
+    else if (k == u"dest") {
+      // An all-zero destination (as written by code that formats every field) means the
+      // whole control, like no destination at all.
+      info.rcDest = attr::ToRect(v);
+      info.bDest = !(info.rcDest == RECT{});
+    }
     else if (k == u"source") { info.rcSource = attr::ToRect(v); info.bSource = true; }
     else if (k == u"corner") info.rcCorner = attr::ToRect(v);
     else if (k == u"mask") info.dwMask = attr::ToColor(v);

@@ -1,0 +1,184 @@
+// The equaliser curve control ("Curve"): the 31 band points of the current output over
+// 20 Hz .. 20 kHz and +12 .. -18 dB, the crossover handles "H" and "L", the selected
+// band's Q handles and up to eight response curves. Dragging edits the control's own copy
+// of the values and raises "equalizer_eq", "equalizer_hp" or "equalizer_lp"; the receiver
+// reads the new values from the public members below and pushes the new state back with
+// setEqData, setCurEqHpLp and setResponseCurves.
+//
+// Sizes are in percent of the paint manager's DPI scale S: "n % of S" is S * n / 100,
+// truncated.
+#pragma once
+
+#include <cstdint>
+
+#include "eqgraph/curve_support.h"
+#include "eqgraph/eq_band.h"
+#include "toolkit/control.h"
+
+class UIEqualizer : public DuiLib::CControlUI {
+ public:
+  static constexpr int kMaxBands = 31;
+  static constexpr int kMaxCurves = 8;
+  static constexpr int kCurvePoints = 512;
+  static constexpr int kMaxCurveColors = 12;
+  static constexpr int kMinFreq = 20;
+  static constexpr int kMaxFreq = 20000;
+  static constexpr float kMinQ = 0.5f;
+  static constexpr float kMaxQ = 9.0f;
+
+  enum CaptureState { IDLE = 0, INDEX_CAPTURED = 1, FACTOR_CAPTURED = 2, HP_CAPTURED = 3, LP_CAPTURED = 4 };
+
+  UIEqualizer();
+  ~UIEqualizer() override;
+  // Creates a control for a builder callback.
+  static DuiLib::CControlUI* CreateInstance();
+
+  DuiLib::LPCTSTR GetClass() const override;
+  void* GetInterface(DuiLib::DuiStr name) override;
+  UINT GetControlFlags() const override;
+  void SetText(DuiLib::DuiStr text) override;
+  void DoEvent(DuiLib::TEventUI& event) override;
+  void SetAttribute(DuiLib::DuiStr name, DuiLib::DuiStr value) override;
+  SIZE EstimateSize(SIZE szAvailable) override;
+  bool DoPaint(DuiLib::HDC hDC, const RECT& rcPaint, DuiLib::CControlUI* pStopControl) override;
+  virtual bool GetAutoCalcWidth() const { return mText.autoCalcWidth; }
+  virtual void SetAutoCalcWidth(bool b) { mText.autoCalcWidth = b; }
+
+  // ---- setters used by the equaliser manager ----
+  // Copies up to 31 bands; `selected` outside them selects none. Lays out, no repaint.
+  void setEqData(const EqBand* bands, int count, int selected);
+  // A frequency within 20 .. 20000 shows its handle, anything else hides it (-1).
+  void setCurEqHpLp(int hpFreq, int lpFreq);
+  // Up to 8 curves of 512 points, curve i at x[512 i ..] and y[512 i ..]; visible[i] is
+  // read for i < count only. `current` outside the curves means no current curve.
+  // count <= 0 changes nothing. Repaints.
+  void setResponseCurves(const double* x, const double* y, int count, int current, const std::int32_t* visible,
+                         int unused);
+  // Parametric mode: band points move in both directions and the selected band has Q
+  // handles. No layout, no repaint.
+  void setDragAllDirection(bool parametric) { mDragAllDirection = parametric; }
+
+  // ---- scales (plot rectangle of the last full layout) ----
+  int xFromFreq(float f) const;
+  int freqFromX(int x) const;
+  int yFromGain(float g) const;
+  float gainFromY(int y) const;
+  float qFromX(int x) const;      // Q for a handle at x, from the selected band's point
+  int qHandleOffset(float q) const;
+  POINT clampToPlot(POINT p) const;
+
+  // ---- geometry ----
+  RECT bandRect(POINT pt) const;
+  RECT valueTextRect(POINT pt) const;
+  void qHandleRects(POINT pt, float q, RECT out[2]) const;
+  RECT crossoverRect(int freq, bool lowPass) const;
+  void updateLayout();
+  void updateSelectionLayout();
+
+  // ---- state, for the receiver and for tests ----
+  RECT plotRect() const { return mPlot; }
+  float zeroLine() const { return mZeroLine; }
+  bool layoutValid() const { return mLayoutValid; }
+  int bandCount() const { return mBandCount; }
+  POINT bandPoint(int i) const { return mBandPoints[i]; }
+  RECT bandRectOf(int i) const { return mBandRects[i]; }
+  const DuiLib::CDuiString& bandLabel(int i) const { return mBandLabels[i]; }
+  const DuiLib::CDuiString& valueText() const { return mValueText; }
+  RECT valueTextRectOf() const { return mValueRect; }
+  RECT qHandleRectOf(int i) const { return mQRects[i]; }
+  RECT hpRect() const { return mHpRect; }
+  RECT lpRect() const { return mLpRect; }
+  int captureState() const { return mCaptureState; }
+  bool allBypass() const { return mAllBypass; }
+  bool dragAllDirection() const { return mDragAllDirection; }
+  int curveCount() const { return mCurveCount; }
+  int currentCurve() const { return mCurrentCurve; }
+  bool curveVisible(int i) const { return mCurveVisible[i] != 0; }
+  const double* curveX(int i) const { return mCurveX[i]; }
+  const double* curveY(int i) const { return mCurveY[i]; }
+  int curveColorCount() const { return mCurveColorCount; }
+  DWORD curveColor(int i) const { return mCurveColors[i]; }
+  // The colour and pen width a curve is drawn with (0 colour: not drawn as "other").
+  DWORD curvePenColor(int i) const;
+  float curvePenWidth(int i) const;
+  DuiLib::UiCursor lastCursor() const { return mLastCursor; }
+
+  // ---- label-like accessors ----
+  DWORD GetTextColor() const { return mText.textColor; }
+  void SetTextColor(DWORD c) { mText.textColor = c; Invalidate(); }
+  DWORD GetDisabledTextColor() const { return mText.disabledTextColor; }
+  void SetDisabledTextColor(DWORD c) { mText.disabledTextColor = c; Invalidate(); }
+  int GetFont() const { return mText.font; }
+  void SetFont(int index) { mText.font = index; Invalidate(); }
+  RECT GetTextPadding() const { return mText.textPadding; }
+  void SetTextPadding(RECT rc) { mText.textPadding = rc; Invalidate(); }
+  UINT GetTextStyle() const { return mText.textStyle; }
+  void SetTextStyle(UINT style) { mText.textStyle = style; Invalidate(); }
+  int GetBypassFont() const { return mBypassFont; }
+  const DuiLib::CDuiString& GetCurveLogo() const { return mCurveLogo; }
+  void SetCurveLogo(DuiLib::DuiStr logo) { mCurveLogo = DuiLib::CDuiString(logo); }
+  // Width and height of a text in the control's font and style (from a 20 x 20 box).
+  SIZE MeasureText(DuiLib::DuiStr text) const;
+
+  // ---- values the receiver reads after a notification ----
+  EqBand mBands[kMaxBands];
+  std::int32_t mHpFreq = -1;
+  std::int32_t mLpFreq = -1;
+  std::int32_t mCaptureState = IDLE;
+  std::int32_t mCurrentControlIndex = -1;
+  bool mDragAllDirection = false;
+
+ private:
+  int Scale() const;
+  int Pct(int n) const { return Scale() * n / 100; }
+  bool HasSelection() const { return mCurrentControlIndex >= 0 && mCurrentControlIndex < mBandCount; }
+  bool PlotHasSize() const { return mPlotW > 0 && mPlotH > 0; }
+  void RefreshPlot();
+  void LayoutSelection();
+  void LayoutCrossovers();
+  void SetCursorShape(DuiLib::UiCursor c);
+  void Notify(DuiLib::DuiStr type);
+  void SetUserIndex(int i);
+  int BandAt(POINT p) const;
+  bool InQHandle(POINT p) const;
+  void OnButtonDown(POINT p);
+  void OnMouseMove(POINT p);
+  void OnButtonUp(POINT p);
+  // Painting steps.
+  void PaintGrid(DuiLib::HDC hDC, int w);
+  void PaintCurves(DuiLib::HDC hDC);
+  void PaintMarks(DuiLib::HDC hDC, int w);
+
+  curves::CurveTextStyle mText;
+  DWORD mLineColor = 0xff444444;
+  float mZeroLine = 0.0f;
+  std::int32_t mCurrentCurve = 0;
+  RECT mPlot{};
+  double mCurveX[kMaxCurves][kCurvePoints] = {};
+  double mCurveY[kMaxCurves][kCurvePoints] = {};
+  unsigned char mCurveVisible[kMaxCurves] = {};
+  std::int32_t mCurveCount = 0;
+  std::int32_t mGainMax = 12;
+  std::int32_t mGainMin = -18;
+  std::int32_t mPlotW = 0;
+  std::int32_t mPlotH = 0;
+  int mBypassFont = -1;
+  int mCurveColorCount = 0;
+  DWORD mCurveColors[kMaxCurveColors] = {};
+  // Colours of this skin beyond the fixed ones: 0 keeps the fixed rule.
+  DWORD mCurrentCurveColor = 0;
+  DWORD mSelectColor = 0xffff0000;
+  bool mLayoutValid = false;
+  std::int32_t mBandCount = 0;
+  POINT mBandPoints[kMaxBands] = {};
+  RECT mBandRects[kMaxBands] = {};
+  DuiLib::CDuiString mBandLabels[kMaxBands];
+  RECT mValueRect{};
+  DuiLib::CDuiString mValueText;
+  RECT mQRects[2] = {};
+  DuiLib::CDuiString mCurveLogo;
+  RECT mHpRect{};
+  RECT mLpRect{};
+  bool mAllBypass = false;
+  DuiLib::UiCursor mLastCursor = DuiLib::UiCursor::Arrow;
+};
