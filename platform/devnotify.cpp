@@ -15,7 +15,7 @@ struct Registration {
 std::mutex g_mu;
 std::vector<Registration*> g_regs;
 
-void ReleaseBroadcast(LPARAM lp) { delete reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(lp); }
+void ReleaseBroadcast(WPARAM, LPARAM lp) { delete reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(lp); }
 
 }  // namespace
 

@@ -31,7 +31,7 @@ void RecordingDispatcher::CloseWindow(HWND hwnd) {
     }
   }
   for (auto& m : gone)
-    if (m.dropped) m.dropped(m.lp);
+    if (m.dropped) m.dropped(m.wp, m.lp);
 }
 
 bool RecordingDispatcher::Post(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, RecordFree dropped, RecordFree after) {
@@ -67,7 +67,7 @@ void RecordingDispatcher::DropAll() {
     gone.swap(queue_);
   }
   for (auto& m : gone)
-    if (m.dropped) m.dropped(m.lp);
+    if (m.dropped) m.dropped(m.wp, m.lp);
 }
 
 }  // namespace winmsg

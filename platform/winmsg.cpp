@@ -28,7 +28,7 @@ bool PostOwned(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, RecordFree release) {
   return d->Post(hwnd, msg, wp, lp, release, release);
 }
 
-void FreeRecord(LPARAM lp) { std::free(reinterpret_cast<void*>(lp)); }
+void FreeRecord(WPARAM, LPARAM lp) { std::free(reinterpret_cast<void*>(lp)); }
 
 }  // namespace winmsg
 

@@ -100,8 +100,8 @@ constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) {
 
 namespace winmsg {
 
-// Frees a record carried in lParam.
-using RecordFree = void (*)(LPARAM);
+// Frees a record carried by a message (in lParam, or for some messages in wParam).
+using RecordFree = void (*)(WPARAM, LPARAM);
 
 // Implemented by the window toolkit (or a test double).
 class Dispatcher {
@@ -132,8 +132,8 @@ bool PostRecord(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, RecordFree dropped);
 // Posts a message whose lParam is released by `after` once handled (or when dropped).
 bool PostOwned(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, RecordFree release);
 
-// The runtime's `free`, as a RecordFree.
-void FreeRecord(LPARAM lp);
+// The runtime's `free` of the lParam record, as a RecordFree.
+void FreeRecord(WPARAM wp, LPARAM lp);
 
 }  // namespace winmsg
 

@@ -130,7 +130,7 @@ void Dispatcher::UnregisterWindow(HWND h) {
     }
   }
   for (const Msg& m : dropped)
-    if (m.dropped) m.dropped(m.lp);
+    if (m.dropped) m.dropped(m.wp, m.lp);
 }
 
 CWindowWnd* Dispatcher::Lookup(HWND h) {
@@ -187,11 +187,11 @@ void Dispatcher::DeliverOne() {
   }
   CWindowWnd* w = Lookup(m.hwnd);
   if (!w) {
-    if (m.dropped) m.dropped(m.lp);
+    if (m.dropped) m.dropped(m.wp, m.lp);
     return;
   }
   w->DeliverMessage(m.msg, m.wp, m.lp);
-  if (m.after) m.after(m.lp);
+  if (m.after) m.after(m.wp, m.lp);
 }
 
 Dispatcher::LoopResult Dispatcher::RunLoop(HWND modalWindow, bool modal) {

@@ -28,7 +28,13 @@ void CDPI::SetScale(UINT dpi) {
   m_nDPI = static_cast<int>(dpi);
   m_nScale = static_cast<int>(std::lround(dpi * 100.0 / 96.0));
 }
-int CDPI::Scale(int v) const { return m_nScale == 100 ? v : static_cast<int>(static_cast<long long>(v) * m_nScale / 100); }
+// Rounded to the nearest pixel (halves away from zero), so a 1-pixel line stays 1 pixel
+// at 80 % instead of becoming 0, which layouts read as "stretch".
+int CDPI::Scale(int v) const {
+  if (m_nScale == 100) return v;
+  long long p = static_cast<long long>(v) * m_nScale;
+  return static_cast<int>(p >= 0 ? (p + 50) / 100 : -((-p + 50) / 100));
+}
 int CDPI::ScaleBack(int v) const { return m_nScale == 100 ? v : static_cast<int>(static_cast<long long>(v) * 100 / m_nScale); }
 RECT CDPI::Scale(RECT rc) const { return RECT{Scale(rc.left), Scale(rc.top), Scale(rc.right), Scale(rc.bottom)}; }
 SIZE CDPI::Scale(SIZE sz) const { return SIZE{Scale(sz.cx), Scale(sz.cy)}; }

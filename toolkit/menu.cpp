@@ -17,6 +17,8 @@
 namespace DuiLib {
 namespace {
 
+void ReleaseMenuCmd(WPARAM wp, LPARAM) { CPaintManagerUI::FreeRecord(reinterpret_cast<void*>(wp)); }
+
 std::mutex g_checkMu;
 MenuCheckInfo g_checks;
 
@@ -410,7 +412,10 @@ void CMenuWnd::OnItemClick(CMenuElementUI* pItem) {
     CopyCut(cmd->szUserData, 1024, pItem->GetUserData());
     CopyCut(cmd->szText, 1024, pItem->GetText());
     cmd->bChecked = pItem->GetChecked() ? TRUE : FALSE;
-    if (!target || !::PostMessage(target, WM_MENUCLICK, reinterpret_cast<WPARAM>(cmd), reinterpret_cast<LPARAM>(source)))
+    // The receiver owns the command once posted; if the window goes before the message is
+    // delivered, the dispatcher releases it.
+    if (!target || !winmsg::PostRecord(target, WM_MENUCLICK, reinterpret_cast<WPARAM>(cmd),
+                                       reinterpret_cast<LPARAM>(source), &ReleaseMenuCmd))
       CPaintManagerUI::FreeRecord(cmd);
   }
   DestroyMenu();

@@ -349,8 +349,9 @@ TEST_F(BuilderTest, BuildersWriteTheirLogLines) {
   const std::string text = log.Finish();
   EXPECT_NE(text.find("Filter_Ctrl scene@(0), source(0), ch(1), iFilter(2), freq(80), slope(2), type(1)\n"),
             std::string::npos);
-  EXPECT_NE(text.find("Delay_Ctrl: scene(0), channel(0), delay(2.500)\nDelay_Ctrl: scene(0), channel(1), delay(0.125)\n"),
-            std::string::npos);
+  // The worker's start-up line may fall between the two.
+  EXPECT_NE(text.find("Delay_Ctrl: scene(0), channel(0), delay(2.500)\n"), std::string::npos);
+  EXPECT_NE(text.find("Delay_Ctrl: scene(0), channel(1), delay(0.125)\n"), std::string::npos);
   EXPECT_NE(text.find("PEQ_Reset_Ctrl: scene(0), ch_count(2), ch(4), ch(5), \n"), std::string::npos);
   EXPECT_NE(text.find("IRC_Ctrl: on(1), ircch=0x3f, irc_eqmode = 2, syncMode(1)\n"), std::string::npos);
   EXPECT_NE(text.find("PC_Connect = 1\n"), std::string::npos);

@@ -68,7 +68,7 @@ bool ChannelTest::Feed(const hidstub::Bytes& report, int timeout) {
 
 void FreeRecords(std::vector<winmsg::RecordedMessage>& msgs) {
   for (auto& m : msgs)
-    if (m.dropped) m.dropped(m.lp);
+    if (m.dropped) m.dropped(m.wp, m.lp);
   msgs.clear();
 }
 

@@ -12,7 +12,7 @@
 namespace {
 
 int g_freed = 0;
-void CountFree(LPARAM lp) {
+void CountFree(WPARAM, LPARAM lp) {
   ++g_freed;
   std::free(reinterpret_cast<void*>(lp));
 }
@@ -74,7 +74,7 @@ TEST(DeviceNotices, ReachRegisteredWindowsWithTheDevicePath) {
   auto* b = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(msgs[0].lp);
   EXPECT_EQ(b->dbcc_devicetype, DBT_DEVTYP_DEVICEINTERFACE);
   EXPECT_EQ(std::u16string(b->dbcc_name), u"/dev/hidraw3 HID 0483:5750");
-  msgs[0].after(msgs[0].lp);
+  msgs[0].after(msgs[0].wp, msgs[0].lp);
   EXPECT_TRUE(UnregisterDeviceNotification(h));
   devnotify::RaiseDeviceChange(DBT_DEVICEREMOVECOMPLETE, u"x");
   EXPECT_EQ(d.Pending(), 0u);

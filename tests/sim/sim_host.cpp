@@ -114,7 +114,7 @@ std::vector<WPARAM> NoticeWindow::Take() {
     EXPECT_NE(path.find(u"0483"), std::u16string::npos);
     EXPECT_NE(path.find(u"5750"), std::u16string::npos);
     events.push_back(m.wp);
-    if (m.after) m.after(m.lp);
+    if (m.after) m.after(m.wp, m.lp);
   }
   return events;
 }

@@ -22,7 +22,7 @@ class Inbox {
   explicit Inbox(std::vector<winmsg::RecordedMessage> msgs) : msgs_(std::move(msgs)) {}
   ~Inbox() {
     for (auto& m : msgs_)
-      if (m.dropped) m.dropped(m.lp);
+      if (m.dropped) m.dropped(m.wp, m.lp);
   }
   Inbox(const Inbox&) = delete;
   Inbox& operator=(const Inbox&) = delete;

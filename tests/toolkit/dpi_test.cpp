@@ -38,7 +38,7 @@ TEST_F(DpiTest, SetDpiRescalesLayoutWindowAndFonts) {
   struct Case { int dpi; RECT a; RECT b; int win_w; int font0; int font1; } cases[] = {
       {96, {14, 12, 114, 42}, {20, 40, 60, 50}, 400, 12, 20},
       {144, {21, 18, 171, 63}, {30, 60, 90, 75}, 600, 18, 30},
-      {77, {11, 9, 91, 33}, {16, 32, 48, 40}, 320, 9, 16},
+      {77, {11, 10, 91, 34}, {16, 32, 48, 40}, 320, 10, 16},  // sizes round to the nearest pixel
   };
   for (const Case& c : cases) {
     TestWindow w(kLayout);

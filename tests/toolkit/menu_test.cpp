@@ -114,6 +114,16 @@ TEST_F(MenuTest, AClickPostsAMenuCmdAndClosesTheMenus) {
   EXPECT_FALSE(::IsWindow(m->GetHWND()));  // the window is gone, the object stays
 }
 
+TEST_F(MenuTest, AClickQueuedForAWindowThatClosesIsReleased) {
+  CMenuWnd* m = Open();
+  UiDriver::Click(Item(m, u"option_item_about"));
+  // The main window goes before the click is delivered: the command record is released
+  // by the dispatcher (the sanitizer build reports it otherwise).
+  main->DestroyWindow();
+  UiDriver::Pump();
+  EXPECT_EQ(clicked.count, 0);
+}
+
 TEST_F(MenuTest, SubMenusOpenOnHoverAndTheirLeavesReportTheOriginalItem) {
   CMenuWnd* m = Open();
   CControlUI* front = Item(m, u"output_menu_front");
@@ -185,7 +195,7 @@ TEST_F(MenuTest, ResizeFollowsTheVisibleItemsAndTheMainWindowsScale) {
   main->PM().SetDPI(144);
   m = Open();
   const RECT scaled = m->GetWindowRect();
-  EXPECT_EQ(scaled.bottom - scaled.top, 6 + 5 * 45 + 13 + 6);
+  EXPECT_EQ(scaled.bottom - scaled.top, 6 + 5 * 45 + 14 + 6);  // the 9-pixel line rounds to 14
   EXPECT_EQ(Item(m, u"option_item_about")->GetHeight(), 45);
 }
 

@@ -161,11 +161,11 @@ TEST_F(WindowTest, PostedMessagesKeepTheirOrderPerPosterAcrossThreads) {
 
 std::atomic<int> g_freed{0};
 std::atomic<int> g_after{0};
-void CountFree(LPARAM lp) {
+void CountFree(WPARAM, LPARAM lp) {
   ++g_freed;
   std::free(reinterpret_cast<void*>(lp));
 }
-void CountAfter(LPARAM lp) {
+void CountAfter(WPARAM, LPARAM lp) {
   ++g_after;
   std::free(reinterpret_cast<void*>(lp));
 }
