@@ -87,11 +87,11 @@ CmdQueue::CmdQueue(std::size_t capacity, BlockAllocator alloc) : alloc_(alloc) {
   }
   front_block_.store(first, std::memory_order_relaxed);
   tail_block_.store(first, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // Published to the worker by the thread start, which orders these stores.
 }
 
 CmdQueue::~CmdQueue() {
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // Runs after the worker has been joined, which orders its last writes before this.
   // Whatever is still queued owns a payload that nobody else will free.
   McuCmd cmd;
   while (try_dequeue(cmd)) std::free(cmd.cmd_data);
