@@ -78,12 +78,14 @@ std::uint8_t StepFrame(std::uint8_t state, std::uint8_t b, std::uint8_t& n, std:
   return 0;  // overlong frame
 }
 
-// Whether the byte that the parser is about to store is a password character: payload
-// positions 3 .. 2 + length of a main command 3, sub-command 0x0D frame.
+// Whether the byte that the parser is about to take belongs to a password: the characters
+// at payload positions 3 .. 2 + length of a main command 3, sub-command 0x0D frame, and
+// that frame's checksum (which would give away the sum of the characters).
 bool IsSecretByte(std::uint8_t state, std::uint8_t n, std::uint8_t mcmd, const std::uint8_t* payload) {
-  if (state < 4 || static_cast<int>(state) == static_cast<int>(n) + 3 || state >= 64) return false;
+  if (state < 4 || state >= 64 || mcmd != MCMD_MCU) return false;
   const int pos = state - 4;
-  return mcmd == MCMD_MCU && pos >= 3 && payload[0] == kPwdSub && pos <= 2 + payload[2];
+  if (static_cast<int>(state) == static_cast<int>(n) + 3) return pos > 0 && payload[0] == kPwdSub;
+  return pos >= 3 && payload[0] == kPwdSub && pos <= 2 + payload[2];
 }
 
 }  // namespace
@@ -202,7 +204,9 @@ bool HidCmdChannel::SendCtrlCommand(std::uint8_t mcmd, std::uint8_t subcmd, std:
     }
     std::u16string dump;
     dump.reserve(kReportSize * 3);
-    for (int i = 0; i < kReportSize; ++i) AppendHex(dump, report[i], i >= secretFrom && i <= secretTo);
+    const int checksumAt = secretTo >= secretFrom ? 7 + static_cast<int>(len) : -1;
+    for (int i = 0; i < kReportSize; ++i)
+      AppendHex(dump, report[i], (i >= secretFrom && i <= secretTo) || i == checksumAt);
     WriteLog(u"begain to write data to devices:\n");
     WriteLog(u"%s", dump);
     WriteLog(u"\n");

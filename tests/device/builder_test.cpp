@@ -369,8 +369,9 @@ TEST_F(BuilderTest, PasswordCharactersNeverReachTheLog) {
   const std::string text = log.Finish();
   EXPECT_EQ(text.find("39 38 37 36"), std::string::npos);
   EXPECT_EQ(text.find("9876"), std::string::npos);
-  EXPECT_NE(text.find("00 aa 55 08 03 0d bb 04 ** ** ** ** "), std::string::npos);
-  EXPECT_NE(text.find("read data: aa 55 0b 03 0d dd 04 ** ** ** ** 02 6f 6b "), std::string::npos);
+  // The checksums are masked too: they would give away the sum of the characters.
+  EXPECT_NE(text.find("00 aa 55 08 03 0d bb 04 ** ** ** ** ** 00 "), std::string::npos);
+  EXPECT_NE(text.find("read data: aa 55 0b 03 0d dd 04 ** ** ** ** 02 6f 6b ** "), std::string::npos);
   EXPECT_NE(text.find("password->len(4),  pwd-->> \npassword->remark_len(2),  -->> ok\n"), std::string::npos);
   std::vector<winmsg::RecordedMessage> msgs = dispatcher_.Take();
   devtest::FreeRecords(msgs);
