@@ -1,13 +1,10 @@
-// Rectangles, points and sizes as the Windows-flavoured code uses them. The window
-// toolkit defines the same types under the same guard, so either header may come first.
+// Rectangles, points and sizes as the Windows-flavoured code uses them.
 #pragma once
 
 #include <cstdint>
 
 using LONG = std::int32_t;
 
-#ifndef ZIVRA_GEOMETRY_DEFINED
-#define ZIVRA_GEOMETRY_DEFINED
 // Rectangles are left, top, right, bottom; right and bottom are exclusive.
 struct RECT {
   LONG left = 0, top = 0, right = 0, bottom = 0;
@@ -21,4 +18,3 @@ struct SIZE {
   LONG cx = 0, cy = 0;
   friend bool operator==(const SIZE&, const SIZE&) = default;
 };
-#endif
