@@ -121,7 +121,7 @@ TEST_F(ChannelThreadTest, DestructionDiscardsWhatIsStillQueued) {
 
 TEST_F(ChannelThreadTest, WorkerLogsEachQueuedCommand) {
   delete channel_;
-  devtest::LogCapture log;
+  devtest::LogCapture log(/*keepWorkerStart=*/true);
   channel_ = new HidCmdChannel();
   channel_->OpenHIDDevice();
   hidstub::TakeEvents();

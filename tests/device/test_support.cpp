@@ -11,7 +11,7 @@
 
 namespace devtest {
 
-LogCapture::LogCapture() {
+LogCapture::LogCapture(bool keepWorkerStart) : keepWorkerStart_(keepWorkerStart) {
   char tmpl[] = "/tmp/zivra-devlog-XXXXXX";
   dir_ = mkdtemp(tmpl);
   path_ = dir_ + "/save.log";
@@ -32,7 +32,12 @@ std::string LogCapture::Finish() {
   std::u16string w;
   for (size_t i = 0; i + 1 < b.size(); i += 2)
     w += static_cast<char16_t>(static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8));
-  return wstr::WideToUtf8(w);
+  std::string text = wstr::WideToUtf8(w);
+  if (!keepWorkerStart_) {
+    const std::string start = "McuCmdThread start\n";
+    for (size_t at; (at = text.find(start)) != std::string::npos;) text.erase(at, start.size());
+  }
+  return text;
 }
 
 void ChannelTest::SetUp() {

@@ -17,12 +17,15 @@ namespace devtest {
 // its text as UTF-8.
 class LogCapture {
  public:
-  LogCapture();
+  // A channel made before the capture starts its worker at once, and the worker's
+  // start-up line can land anywhere in the capture; it is left out unless asked for.
+  explicit LogCapture(bool keepWorkerStart = false);
   ~LogCapture();
   std::string Finish();
 
  private:
   std::string dir_, path_;
+  bool keepWorkerStart_;
   bool finished_ = false;
 };
 
