@@ -52,7 +52,8 @@ TEST_F(SimBus, ReportsSentBeforeRemovalCanStillBeRead) {
 
 TEST_F(SimBus, RebootTakesItsTimeThenArrives) {
   simtest::NoticeWindow notices;
-  sim::SetRebootMillis(30);
+  // Long enough that the checks below run before the arrival, even on a loaded machine.
+  sim::SetRebootMillis(300);
   Host host;
   sim::Reboot(true);
   EXPECT_EQ(notices.Take(), std::vector<WPARAM>{DBT_DEVICEREMOVECOMPLETE});
@@ -72,10 +73,11 @@ TEST_F(SimBus, RebootTakesItsTimeThenArrives) {
 
 TEST_F(SimBus, UnplugDuringARebootCancelsTheArrival) {
   simtest::NoticeWindow notices;
-  sim::SetRebootMillis(20);
+  // The unplug must come before the reboot time runs out, even on a loaded machine.
+  sim::SetRebootMillis(200);
   sim::Reboot(false);
   sim::Unplug();
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(notices.Take(), std::vector<WPARAM>{DBT_DEVICEREMOVECOMPLETE});
   EXPECT_FALSE(sim::IsPresent());
   sim::Plug();
