@@ -269,10 +269,10 @@ void CComboUI::DoEvent(TEventUI& event) {
       if (IsEnabled()) step(LOWORD(event.wParam) == SB_LINEUP ? -1 : 1);
       return;
     case UIEVENT_MOUSEENTER:
-      if (IsEnabled()) { m_uButtonState |= UISTATE_HOT; Invalidate(); }
+      if (IsEnabled()) SetHot(true);
       return;
     case UIEVENT_MOUSELEAVE:
-      if (IsEnabled()) { m_uButtonState &= ~UISTATE_HOT; Invalidate(); }
+      if (IsEnabled()) SetHot(false);
       return;
     case UIEVENT_SETCURSOR:
       if (m_pManager) m_pManager->SetCursor(UiCursor::Hand);

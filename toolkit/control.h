@@ -67,6 +67,12 @@ class CControlUI {
   virtual bool Activate();
   UINT GetState() const { return m_uButtonState; }
   void SetState(UINT s) { m_uButtonState = s; }
+  // Sets or clears the hover state and repaints.
+  void SetHot(bool hot) {
+    if (hot) m_uButtonState |= UISTATE_HOT;
+    else m_uButtonState &= ~UISTATE_HOT;
+    Invalidate();
+  }
 
   // Geometry. Sizes from the layout (attributes) are in layout units (100 %) and the
   // getters scale them by the manager's DPI. SetFixedWidth / SetFixedHeight called from

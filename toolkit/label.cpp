@@ -162,16 +162,10 @@ void CButtonUI::DoEvent(TEventUI& event) {
       if (IsContextMenuUsed()) CLabelUI::DoEvent(event);
       return;
     case UIEVENT_MOUSEENTER:
-      if (IsEnabled()) {
-        m_uButtonState |= UISTATE_HOT;
-        Invalidate();
-      }
+      if (IsEnabled()) SetHot(true);
       return;
     case UIEVENT_MOUSELEAVE:
-      if (IsEnabled()) {
-        m_uButtonState &= ~UISTATE_HOT;
-        Invalidate();
-      }
+      if (IsEnabled()) SetHot(false);
       return;
     case UIEVENT_SETCURSOR:
       if (m_pManager) m_pManager->SetCursor(UiCursor::Hand);

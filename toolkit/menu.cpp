@@ -169,15 +169,11 @@ CMenuWnd* CMenuElementUI::OwnerWindow() const {
 void CMenuElementUI::DoEvent(TEventUI& event) {
   switch (event.Type) {
     case UIEVENT_MOUSEENTER:
-      if (IsEnabled() && !m_bLine) {
-        m_uButtonState |= UISTATE_HOT;
-        Invalidate();
-      }
+      if (IsEnabled() && !m_bLine) SetHot(true);
       if (CMenuWnd* w = OwnerWindow()) w->OnItemHot(this);
       return;
     case UIEVENT_MOUSELEAVE:
-      m_uButtonState &= ~UISTATE_HOT;
-      Invalidate();
+      SetHot(false);
       return;
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_DBLCLICK:

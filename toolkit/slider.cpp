@@ -241,10 +241,7 @@ void CSliderUI::DoEvent(TEventUI& event) {
       if (m_pManager) m_pManager->SetCursor(UiCursor::Hand);
       return;
     case UIEVENT_MOUSELEAVE:
-      if (IsEnabled()) {
-        m_uButtonState &= ~UISTATE_HOT;
-        Invalidate();
-      }
+      if (IsEnabled()) SetHot(false);
       return;
     default:
       break;
