@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/log.h"
 #include "app/monitor_info.h"
@@ -23,11 +26,13 @@ namespace {
 class TwoScreens : public ::testing::Environment {
  public:
   void SetUp() override {
-    std::ofstream("/tmp/dpi_ladder_screens.json") << R"({"screens": [
+    // One file per process: ctest runs each test in its own process, side by side.
+    const std::string path = "/tmp/dpi_ladder_screens_" + std::to_string(::getpid()) + ".json";
+    std::ofstream(path) << R"({"screens": [
       {"name": "a", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
       {"name": "b", "x": 1920, "y": 0, "width": 2560, "height": 1440, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
     ]})";
-    setenv("QT_QPA_PLATFORM", "offscreen:configfile=/tmp/dpi_ladder_screens.json", 1);
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
     uitest::SetUpSkin();
   }
 };

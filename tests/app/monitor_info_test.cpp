@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -74,7 +77,7 @@ TEST(MonitorInfo, TheVirtualScreenBoundsEveryMonitor) {
 // the primary): the primary, a high-density screen whose
 // physical size is twice its geometry, and one left of the primary.
 TEST(MonitorInfo, ReadsTheQtScreensInPhysicalPixels) {
-  const std::string config = "/tmp/monitor_info_screens.json";
+  const std::string config = "/tmp/monitor_info_screens_" + std::to_string(::getpid()) + ".json";
   std::ofstream(config) << R"({"screens": [
     {"name": "a-main", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
     {"name": "b-dense", "x": 1920, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2},
