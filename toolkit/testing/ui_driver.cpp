@@ -7,6 +7,10 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWheelEvent>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
 
 #include "toolkit/combo_popup.h"
 #include "toolkit/dispatcher.h"
@@ -202,7 +206,14 @@ bool UiDriver::RenderToPng(CWindowWnd* w, const std::string& path) {
   HostWidget* host = HostOf(w);
   if (!host) return false;
   QPixmap pm = host->grab();
-  return pm.save(QString::fromStdString(path), "PNG");
+  // Written beside the target and renamed over it, so a reader never sees half a picture.
+  const std::string temp = path + ".tmp" + std::to_string(::getpid());
+  if (!pm.save(QString::fromStdString(temp), "PNG")) return false;
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
 }
 
 DWORD UiDriver::PixelAt(CWindowWnd* w, int x, int y) {
