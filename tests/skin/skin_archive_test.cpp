@@ -56,10 +56,14 @@ TEST(SkinResource, ThePasswordIsThreeLowerCaseWordsOfEighteenCharacters) {
   }
   EXPECT_EQ(hyphens, 2);
   EXPECT_TRUE(letters_only);
-  // The program holds it masked: its text does not stand in the executable's data.
+  // The program holds it masked: its text stands neither in the executable nor in the
+  // archive it embeds.
+  const std::string exe = FileBytes("/proc/self/exe");
+  ASSERT_GT(exe.size(), 1000u);
+  EXPECT_TRUE(exe.find(pw) == std::string::npos);
   auto blob = resources::Find(u"IDR_ZIPRES", u"ZIPRES");
   ASSERT_TRUE(blob);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(blob->data), blob->size).find(pw), std::string::npos);
+  EXPECT_TRUE(std::string(reinterpret_cast<const char*>(blob->data), blob->size).find(pw) == std::string::npos);
 }
 
 TEST(SkinResource, EveryEntryIsEncryptedAndOnlyThePasswordOpensIt) {
