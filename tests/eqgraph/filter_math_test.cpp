@@ -90,6 +90,9 @@ TEST(DesignCrossover, AppliesTheOrderAndTypeRules) {
       {3, kTypeLinkwitzRiley, 4, {1, 1, -1, -1}},
       {1, kTypeLinkwitzRiley, 2, {1, -1, -1, -1}},
       {9, kTypeLinkwitzRiley, 8, {1, 1, 1, 1}},
+      // A slope as large as a profile file can hold: raising it must not overflow.
+      {std::numeric_limits<int>::max(), kTypeLinkwitzRiley, 8, {1, 1, 1, 1}},
+      {std::numeric_limits<int>::min(), kTypeLinkwitzRiley, 0, {0, -1, -1, -1}},
       {5, kTypeSingleSection, 2, {1, -1, -1, -1}},
       {8, kTypeSingleSection, 1, {1, -1, -1, -1}},
       {9, kTypeButterworth, 8, {1, 1, 1, 1}},
