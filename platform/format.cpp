@@ -38,15 +38,20 @@ long ParseSpec(std::basic_string_view<Ch> f, size_t i, Spec& s, std::span<const 
     else if (c == '0') s.zero = true;
     else break;
   }
+  // Widths and precisions are held to 4096, whether written out or passed through '*'.
+  constexpr int kMaxField = 4096;
   if (i < f.size() && f[i] == '*') {
     int w = take_star();
-    if (w < 0) { s.minus = true; w = -w; }
-    s.width = w;
+    if (w < 0) {
+      s.minus = true;
+      w = w < -kMaxField ? kMaxField : -w;
+    }
+    s.width = w > kMaxField ? kMaxField : w;
     ++i;
   } else {
     while (i < f.size() && f[i] >= '0' && f[i] <= '9') {
       s.width = (s.width < 0 ? 0 : s.width) * 10 + (f[i] - '0');
-      if (s.width > 4096) s.width = 4096;
+      if (s.width > kMaxField) s.width = kMaxField;
       ++i;
     }
   }
@@ -55,12 +60,12 @@ long ParseSpec(std::basic_string_view<Ch> f, size_t i, Spec& s, std::span<const 
     s.precision = 0;
     if (i < f.size() && f[i] == '*') {
       int p = take_star();
-      s.precision = p < 0 ? -1 : p;
+      s.precision = p < 0 ? -1 : (p > kMaxField ? kMaxField : p);
       ++i;
     } else {
       while (i < f.size() && f[i] >= '0' && f[i] <= '9') {
         s.precision = s.precision * 10 + (f[i] - '0');
-        if (s.precision > 4096) s.precision = 4096;
+        if (s.precision > kMaxField) s.precision = kMaxField;
         ++i;
       }
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -51,6 +52,7 @@ TEST(FormatWide, GivesTheWindowsText) {
       {u"%n|%d", {0, 5}, u"|5"},
       {u"%s", {static_cast<const char16_t*>(nullptr)}, u"(null)"},
       {u"tail %", {}, u"tail "},
+      {u"%*d|%-*d|%.*f", {4, 1, -3, 2, 1, 2.125}, u"   1|2  |2.1"},
       {u"%d", {2.9}, u"2"},
       {u"%f", {3}, u"3.000000"},
   };
@@ -58,6 +60,13 @@ TEST(FormatWide, GivesTheWindowsText) {
     EXPECT_EQ(fmt16::FormatWide(c.format, c.args), std::u16string(c.expected))
         << "format: " << std::string(c.format, c.format + std::char_traits<char16_t>::length(c.format));
   }
+}
+
+TEST(FormatWide, FieldSizesAreHeldTo4096EvenThroughStar) {
+  EXPECT_EQ(fmt16::FormatW(u"%*d", INT_MIN, 1).size(), 4096u);
+  EXPECT_EQ(fmt16::FormatW(u"%*d", 2000000000, 1).size(), 4096u);
+  EXPECT_EQ(fmt16::FormatW(u"%.*f", 2000000000, 1.0).size(), 4098u);  // "1." and 4096 digits
+  EXPECT_EQ(fmt16::FormatW(u"%99999d", 1).size(), 4096u);
 }
 
 TEST(FormatNarrow, StringWidthsSwapAndAnsiIsKept) {
