@@ -50,7 +50,7 @@ TEST(RenderTest, SampleWindowWithChineseTextRendersToPng) {
   w.Open();
   w.Get<CComboUI>(u"src")->SelectItem(1, false);
   w.Get<COptionUI>(u"mute")->Selected(true, false);
-  const char* dir = std::getenv("ZIVRA_PNG_DIR");
+  const char* dir = std::getenv("ZIVRA_RENDER_DIR");
   std::string path = (std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) /
                       "zivra_toolkit_sample.png").string();
   ASSERT_TRUE(UiDriver::RenderToPng(&w, path));
