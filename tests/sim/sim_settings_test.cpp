@@ -116,7 +116,7 @@ TEST_F(SimSettings, FactoryValuesAreThoseOfAFreshRecord) {
 }
 
 // A reply names the items it carries: the device has six outputs and one report holds
-// at most 58 data bytes.
+// at most 57 data bytes (a 64-byte frame).
 TEST_F(SimSettings, RangesAreClampedToTheDeviceAndOneReport) {
   Host host;
   const Bytes filters = host.Get(1, 0x05, {0, 0, 4, 7});
@@ -127,6 +127,13 @@ TEST_F(SimSettings, RangesAreClampedToTheDeviceAndOneReport) {
   ASSERT_EQ(bands.size(), 2u + 5 + 8 * 6);
   EXPECT_EQ(bands[6], 7);
   EXPECT_EQ(host.Get(1, 0x09, {0, 0, 4, 2}), (Bytes{0x09, 0xDD, 0, 0, 4, 2}));
+  // Eleven spectrum points or 54 profile bytes would make a 65-byte frame.
+  const Bytes points = host.Get(1, 0x1A, {0, 0, 120});
+  ASSERT_EQ(points.size(), 2u + 3 + 10 * 5);
+  EXPECT_EQ(points[4], 9);
+  const Bytes profile = host.Get(2, 0x0C, {1, 0, 0, 53});
+  EXPECT_EQ(profile.size(), 2u + 4 + 53);
+  EXPECT_EQ(host.Get(2, 0x0C, {1, 0, 0, 54}), (Bytes{0x0C, 0xEE, 0x60}));
 }
 
 TEST_F(SimSettings, SaveCopiesLiveIntoTheSceneAndReadSceneCopiesItBack) {
