@@ -93,8 +93,12 @@ void HidCmdChannel::PerChannelBytes(std::uint8_t sub, const char16_t* lineFormat
   if (sub == 0x0D) WriteLog(u"CH_Type_Ctrl scene(%d), source(%d), ch_x(%d), ch_y(%d)\n", scene, source, ch_x, ch_y);
   for (int i = 0; i < count; ++i) {
     p[4 + i] = values[i];
+    // The lines name scene and channel, scene, source and channel (input mute) or, for
+    // speaker codes, the channel alone.
     if (sub == 0x21)
       WriteLog(lineFormat, scene, source, ch_x + i, values[i]);
+    else if (sub == 0x0D)
+      WriteLog(lineFormat, ch_x + i, values[i]);
     else
       WriteLog(lineFormat, scene, ch_x + i, values[i]);
   }

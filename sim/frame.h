@@ -18,7 +18,9 @@ constexpr std::uint8_t kAckReady = 0x0A;
 constexpr std::uint8_t kNotReady = 0x60;
 
 constexpr int kReportSize = 64;  // an input or output report without its report id
-constexpr int kMaxReplyData = 58;  // data bytes after sub-command and operation in one report
+// Data bytes after sub-command and operation that one report can carry: the frame is
+// AA 55 N mcmd sub op data checksum, seven bytes around the data, in 64.
+constexpr int kMaxReplyData = kReportSize - 7;
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -88,8 +88,8 @@ Processor::Answer Processor::HandleDspSet(const Request& r) {
   };
 
   switch (r.sub) {
-    case 0x01:
-      if (len != 1 || d[0] >= kSources) return no;
+    case 0x01:  // the source as its device code
+      if (len != 1 || d[0] < kFirstSourceCode || d[0] >= kFirstSourceCode + kSources) return no;
       live.source = d[0];
       return ok;
     case 0x02:  // the command carries 6 - dB
@@ -291,7 +291,7 @@ Processor::Answer Processor::HandleDspGet(const Request& r) {
   switch (r.sub) {
     case 0x00: {
       Bytes out{kSources};
-      for (int i = 0; i < kSources; ++i) out.push_back(static_cast<std::uint8_t>(i));
+      for (int i = 0; i < kSources; ++i) out.push_back(static_cast<std::uint8_t>(kFirstSourceCode + i));
       return reply(out);
     }
     case 0x01:

@@ -11,6 +11,8 @@ constexpr int kOutputs = 6;
 constexpr int kMaxInputs = 16;
 constexpr int kBands = 31;
 constexpr int kSources = 7;
+// Device code of source 0 (optical); the sources are 0x51..0x57 on the wire.
+constexpr std::uint8_t kFirstSourceCode = 0x51;
 constexpr int kScenes = 10;
 constexpr int kKaraokeItems = 10;
 constexpr int kSceneProfileBytes = 1024;
@@ -73,7 +75,7 @@ struct InputChannel {
 };
 
 struct Settings {
-  std::uint8_t source = 0;
+  std::uint8_t source = kFirstSourceCode;  // device code of the selected source
   std::int8_t main_volume_db = -5;  // stored in dB; the command carries 6 - dB
   std::int8_t sub_volume = 0;
   std::uint8_t mute = 0;

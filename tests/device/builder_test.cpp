@@ -346,6 +346,8 @@ TEST_F(BuilderTest, BuildersWriteTheirLogLines) {
   channel_->PEQ_Reset_Ctrl(0, 0, 2, std::vector<std::uint8_t>{4, 5}, true);
   channel_->IRC_Ctrl(1, 0x3F, 2, true);
   channel_->PC_Connect(1);
+  channel_->CH_Type_Ctrl(2, 0, 4, 5, std::vector<std::uint8_t>{22, 23}, true);
+  channel_->Mute_Input_Ch_Ctrl(1, 3, 0, 0, std::vector<std::uint8_t>{1}, true);
   const std::string text = log.Finish();
   EXPECT_NE(text.find("Filter_Ctrl scene@(0), source(0), ch(1), iFilter(2), freq(80), slope(2), type(1)\n"),
             std::string::npos);
@@ -355,6 +357,10 @@ TEST_F(BuilderTest, BuildersWriteTheirLogLines) {
   EXPECT_NE(text.find("PEQ_Reset_Ctrl: scene(0), ch_count(2), ch(4), ch(5), \n"), std::string::npos);
   EXPECT_NE(text.find("IRC_Ctrl: on(1), ircch=0x3f, irc_eqmode = 2, syncMode(1)\n"), std::string::npos);
   EXPECT_NE(text.find("PC_Connect = 1\n"), std::string::npos);
+  EXPECT_NE(text.find("CH_Type_Ctrl scene(2), source(0), ch_x(4), ch_y(5)\n"), std::string::npos);
+  EXPECT_NE(text.find("CH_Type_Ctrl channel(4) -> t_ch_type(0x16)\n"), std::string::npos);
+  EXPECT_NE(text.find("CH_Type_Ctrl channel(5) -> t_ch_type(0x17)\n"), std::string::npos);
+  EXPECT_NE(text.find("Mute_Input_Ch_Ctrl: scene(1),source (3), channel(0), mute(1)\n"), std::string::npos);
   EXPECT_NE(text.find("begain to write data to devices:\n00 aa 55 0b 01 05 bb 00 00 01 02 01 00 50 02 "),
             std::string::npos);
 }

@@ -37,7 +37,7 @@ TEST_F(SimBus, UnplugAndPlugRaiseRemovalAndArrival) {
   EXPECT_EQ(notices.Take(), std::vector<WPARAM>{DBT_DEVICEARRIVAL});
   EXPECT_EQ(host.Send(1, 0x01, sim::kOpGet), -1);  // the old handle stays gone
   ASSERT_TRUE(host.Reopen());
-  EXPECT_EQ(host.Get(1, 0x01), (Bytes{0x01, 0xDD, 0x00}));
+  EXPECT_EQ(host.Get(1, 0x01), (Bytes{0x01, 0xDD, 0x51}));
 }
 
 TEST_F(SimBus, ReportsSentBeforeRemovalCanStillBeRead) {
@@ -205,11 +205,11 @@ TEST_F(SimBus, FaultsSkipCountAndMatchTheOperation) {
     EXPECT_EQ(host.Drain().size(), expected[i]) << i;
   }
   sim::AddFault({sim::FaultKind::kRefuse, sim::FaultMatch::kCommand, 1, 0x01, sim::kOpSet, 0, -1});
-  EXPECT_EQ(host.Set(1, 0x01, {2}), (Bytes{0x01, 0xEE, 0x60}));
-  EXPECT_EQ(host.Set(1, 0x01, {2}), (Bytes{0x01, 0xEE, 0x60}));
-  EXPECT_EQ(host.Get(1, 0x01), (Bytes{0x01, 0xDD, 0x00}));
+  EXPECT_EQ(host.Set(1, 0x01, {0x53}), (Bytes{0x01, 0xEE, 0x60}));
+  EXPECT_EQ(host.Set(1, 0x01, {0x53}), (Bytes{0x01, 0xEE, 0x60}));
+  EXPECT_EQ(host.Get(1, 0x01), (Bytes{0x01, 0xDD, 0x51}));
   sim::ClearFaults();
-  EXPECT_EQ(host.Set(1, 0x01, {2}), (Bytes{0x01, 0xEE, 0x0A}));
+  EXPECT_EQ(host.Set(1, 0x01, {0x53}), (Bytes{0x01, 0xEE, 0x0A}));
 }
 
 TEST_F(SimBus, UnplugWakesABlockedRead) {

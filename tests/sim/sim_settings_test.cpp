@@ -30,7 +30,7 @@ struct RoundTrip {
 const Bytes kName = {'D', 'r', 'i', 'v', 'e', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 const RoundTrip kRoundTrips[] = {
-    {"source", 1, 0x01, {0x05}, {}, {0x05}},
+    {"source by its device code", 1, 0x01, {0x55}, {}, {0x55}},
     {"main volume in dB from 6 - dB", 1, 0x02, {0x0B}, {}, {0xFB}},
     {"main volume 0 dB", 1, 0x02, {0x06}, {}, {0x00}},
     {"subwoofer volume", 1, 0x03, {0xFA}, {}, {0xFA}},
@@ -107,6 +107,7 @@ TEST_F(SimSettings, InputNoiseAsDbPlusHundredAndTenths) {
 TEST_F(SimSettings, FactoryValuesAreThoseOfAFreshRecord) {
   Host host;
   EXPECT_EQ(host.Get(1, 0x0D, {0, 0, 0, 5}), (Bytes{0x0D, 0xDD, 0, 0, 0, 5, 6, 12, 15, 18, 22, 23}));
+  EXPECT_EQ(host.Get(1, 0x01), (Bytes{0x01, 0xDD, 0x51}));
   EXPECT_EQ(host.Get(1, 0x02), (Bytes{0x02, 0xDD, 0xFB}));
   EXPECT_EQ(host.Get(1, 0x26, {0, 0}), (Bytes{0x26, 0xDD, 0xD8}));
   EXPECT_EQ(host.Get(1, 0x12, {0, 0, 0, 5}), (Bytes{0x12, 0xDD, 0, 0, 0, 5, 1, 1, 1, 1, 1, 1}));
@@ -116,7 +117,7 @@ TEST_F(SimSettings, FactoryValuesAreThoseOfAFreshRecord) {
 }
 
 // A reply names the items it carries: the device has six outputs and one report holds
-// at most 58 data bytes.
+// at most 57 data bytes (a 64-byte frame).
 TEST_F(SimSettings, RangesAreClampedToTheDeviceAndOneReport) {
   Host host;
   const Bytes filters = host.Get(1, 0x05, {0, 0, 4, 7});
@@ -127,6 +128,13 @@ TEST_F(SimSettings, RangesAreClampedToTheDeviceAndOneReport) {
   ASSERT_EQ(bands.size(), 2u + 5 + 8 * 6);
   EXPECT_EQ(bands[6], 7);
   EXPECT_EQ(host.Get(1, 0x09, {0, 0, 4, 2}), (Bytes{0x09, 0xDD, 0, 0, 4, 2}));
+  // Eleven spectrum points or 54 profile bytes would make a 65-byte frame.
+  const Bytes points = host.Get(1, 0x1A, {0, 0, 120});
+  ASSERT_EQ(points.size(), 2u + 3 + 10 * 5);
+  EXPECT_EQ(points[4], 9);
+  const Bytes profile = host.Get(2, 0x0C, {1, 0, 0, 53});
+  EXPECT_EQ(profile.size(), 2u + 4 + 53);
+  EXPECT_EQ(host.Get(2, 0x0C, {1, 0, 0, 54}), (Bytes{0x0C, 0xEE, 0x60}));
 }
 
 TEST_F(SimSettings, SaveCopiesLiveIntoTheSceneAndReadSceneCopiesItBack) {
@@ -207,7 +215,7 @@ TEST_F(SimSettings, VersionsAndSourceList) {
   Host host;
   EXPECT_EQ(host.Get(3, 0x0B), (Bytes{0x0B, 0xDD, 0, 15, 1, 0}));
   EXPECT_EQ(host.Get(3, 0x0C), (Bytes{0x0C, 0xDD, 1}));
-  EXPECT_EQ(host.Get(1, 0x00), (Bytes{0x00, 0xDD, 7, 0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(host.Get(1, 0x00), (Bytes{0x00, 0xDD, 7, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57}));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 using e2e::DeviceLink;
 
 TEST_F(DeviceLink, SingleValues) {
-  ch_->Source_Switch_Ctrl(5, true);
+  ch_->Source_Switch_Ctrl(0x56, true);  // high-level input, by its device code
   ch_->Main_Volume_Ctrl(6 - (-12), true);  // the command carries 6 - dB
   ch_->Subwoofer_Volume_Ctrl(-6, true);
   ch_->Mute_Ctrl(1, true);
@@ -23,7 +23,7 @@ TEST_F(DeviceLink, SingleValues) {
   ch_->Get_Mute();
   ch_->Get_Input_Threshold(0, 0, true);
   auto in = Take();
-  EXPECT_EQ(in->Values(main_, WM_DSP_VALUE, 1), std::vector<LPARAM>{5});
+  EXPECT_EQ(in->Values(main_, WM_DSP_VALUE, 1), std::vector<LPARAM>{0x56});
   EXPECT_EQ(in->Values(main_, WM_DSP_VALUE, 2), std::vector<LPARAM>{-12});
   EXPECT_EQ(in->Values(main_, WM_DSP_VALUE, 3), std::vector<LPARAM>{-6});
   EXPECT_EQ(in->Values(main_, WM_DSP_VALUE, 4), std::vector<LPARAM>{1});
