@@ -242,9 +242,9 @@ void DesignCrossover(int isLowPass, int bypass, double freq, int order, int type
   if (type == kTypeSingleSection) {
     order = 2;
   } else if (type == kTypeLinkwitzRiley && order % 2 != 0) {
-    // Any order above 8 ends at 8; capping first keeps the raise from overflowing for
-    // a slope as large as a profile file can carry.
-    order = std::min(order, 8) + (order < 8 ? 1 : 0);
+    // Orders above 8 end at 8 below, so only smaller ones are raised: no overflow for a
+    // slope as large as a profile file can carry.
+    if (order < 8) order += 1;
   }
   order = std::clamp(order, 1, 8);
   const double w = ClampOmega(kTwoPi * freq / kSampleRate);

@@ -6,11 +6,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QSaveFile>
 #include <QWheelEvent>
-#include <cstdio>
-#include <string>
-
-#include <unistd.h>
 
 #include "toolkit/combo_popup.h"
 #include "toolkit/dispatcher.h"
@@ -207,13 +204,9 @@ bool UiDriver::RenderToPng(CWindowWnd* w, const std::string& path) {
   if (!host) return false;
   QPixmap pm = host->grab();
   // Written beside the target and renamed over it, so a reader never sees half a picture.
-  const std::string temp = path + ".tmp" + std::to_string(::getpid());
-  if (!pm.save(QString::fromStdString(temp), "PNG")) return false;
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly) || !pm.save(&file, "PNG")) return false;
+  return file.commit();
 }
 
 DWORD UiDriver::PixelAt(CWindowWnd* w, int x, int y) {
