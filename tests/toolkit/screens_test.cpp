@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "toolkit/testing/screen_config.h"
 #include "toolkit/testing/ui_driver.h"
 #include "toolkit/window.h"
 
@@ -13,14 +14,14 @@ namespace {
 
 using namespace DuiLib;
 
-// Runs before main, so the application is created with this configuration.
-const bool kConfigured = [] {
-  std::string path = "/tmp/zivra_tk_screens_" + std::to_string(::getpid()) + ".json";
-  std::ofstream(path) << R"({"screens": [
+// Written before main, so the application is created with this configuration; removed
+// when the process ends.
+const driver::ScreenConfig kScreens(R"({"screens": [
     {"name": "primary", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-    {"name": "wide", "x": 1920, "y": 0, "width": 2560, "height": 1440, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
-  return true;
+    {"name": "wide", "x": 1920, "y": 0, "width": 2560, "height": 1440, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+const bool kConfigured = [] {
+  kScreens.Use();
+  return !kScreens.Path().empty();
 }();
 
 TEST(ScreensTest, MonitorsAreListedInPhysicalPixelsPrimaryFirst) {
@@ -31,6 +32,18 @@ TEST(ScreensTest, MonitorsAreListedInPhysicalPixelsPrimaryFirst) {
   EXPECT_EQ(screens[0], (RECT{0, 0, 1920, 1080}));
   EXPECT_EQ(screens[1], (RECT{1920, 0, 4480, 1440}));
   EXPECT_EQ(GetVirtualScreenRect(), (RECT{0, 0, 4480, 1440}));
+}
+
+TEST(ScreensTest, TheLayoutFileGoesWithItsOwner) {
+  std::string folder;
+  {
+    driver::ScreenConfig c(R"({"screens": []})");
+    folder = c.Folder();
+    ASSERT_FALSE(c.Path().empty());
+    EXPECT_EQ(c.Path().rfind(folder, 0), 0u);
+    EXPECT_EQ(::access(c.Path().c_str(), R_OK), 0);
+  }
+  EXPECT_NE(::access(folder.c_str(), F_OK), 0);
 }
 
 }  // namespace
