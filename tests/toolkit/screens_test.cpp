@@ -8,6 +8,7 @@
 
 #include "toolkit/testing/screen_config.h"
 #include "toolkit/testing/ui_driver.h"
+#include "test_window.h"
 #include "toolkit/window.h"
 
 namespace {
@@ -32,6 +33,36 @@ TEST(ScreensTest, MonitorsAreListedInPhysicalPixelsPrimaryFirst) {
   EXPECT_EQ(screens[0], (RECT{0, 0, 1920, 1080}));
   EXPECT_EQ(screens[1], (RECT{1920, 0, 4480, 1440}));
   EXPECT_EQ(GetVirtualScreenRect(), (RECT{0, 0, 4480, 1440}));
+}
+
+// A dialog is centred over its owner and kept inside the owner's screen, not the screen
+// the dialog was created on.
+TEST(ScreensTest, DialogsCentreOverTheOwnerOnTheOwnersScreen) {
+  driver::UiDriver::Init();
+  struct Case {
+    const char* where;
+    int x, y, cx, cy;       // the owner
+    int dialogX, dialogY;   // where the 400 x 200 dialog lands
+  } cases[] = {
+      {"owner in the middle of the wide screen", 2400, 300, 1200, 700, 2800, 550},
+      {"owner at the wide screen's right edge", 3800, 600, 1000, 600, 4080, 800},
+      {"owner on the primary", 100, 100, 800, 500, 300, 250},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    tktest::TestWindow owner(tktest::Layout(u"<VerticalLayout/>", c.cx, c.cy), u"OwnerWnd");
+    owner.Create(nullptr, u"owner", WS_POPUP | WS_VISIBLE, 0, c.x, c.y, c.cx, c.cy);
+    owner.SetWindowPos(c.x, c.y, c.cx, c.cy);
+    tktest::TestWindow dialog(tktest::Layout(u"<VerticalLayout/>", 400, 200), u"DlgWnd");
+    dialog.Create(owner, u"msgwnd", WS_POPUP, WS_EX_TOOLWINDOW);
+    dialog.CenterWindow();
+    const RECT rc = dialog.GetWindowRect();
+    EXPECT_EQ(rc.left, c.dialogX);
+    EXPECT_EQ(rc.top, c.dialogY);
+    dialog.DestroyWindow();
+    owner.DestroyWindow();
+    driver::UiDriver::Pump();
+  }
 }
 
 TEST(ScreensTest, TheLayoutFileGoesWithItsOwner) {
