@@ -27,7 +27,8 @@ class CEditLine : public QLineEdit {
   void keyPressEvent(QKeyEvent* e) override {
     if (owner_) {
       WPARAM vk = QtKeyToVk(e->key());
-      if (vk && !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && owner_->HandleEditKey(vk)) {
+      // The arrows, Return and Tab step or commit whatever modifiers are held.
+      if (vk && owner_->HandleEditKey(vk)) {
         e->accept();
         return;
       }
