@@ -12,6 +12,7 @@
 #include "curve_window.h"
 #include "eqgraph/response_engine.h"
 #include "eqgraph/ui_equalizer_ac.h"
+#include "toolkit/host_widget.h"
 #include "toolkit/resources.h"
 
 namespace eqtest {
@@ -173,14 +174,14 @@ TEST_P(CurveRenderScale, LayersGiveTheSamePixelsAsDrawingEverything) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     step.change();
-    const std::string layered = RenderPath("equalizer_layers_" + std::to_string(scale) + "_" + std::to_string(n) + ".png");
-    const std::string direct = RenderPath("equalizer_direct_" + std::to_string(scale) + "_" + std::to_string(n) + ".png");
-    ++n;
-    ASSERT_TRUE(UiDriver::RenderToPng(w.get(), layered));
+    // The window's own paint path, into memory.
+    QWidget* host = w->GetHost();
+    ASSERT_NE(host, nullptr);
+    const QImage a = host->grab().toImage();
     eq->setLayerCache(false);
-    ASSERT_TRUE(UiDriver::RenderToPng(w.get(), direct));
+    const QImage b = host->grab().toImage();
     eq->setLayerCache(true);
-    const QImage a(QString::fromStdString(layered)), b(QString::fromStdString(direct));
+    if (n++ == 6) a.save(QString::fromStdString(RenderPath("equalizer_layers_" + std::to_string(scale) + ".png")));
     ASSERT_EQ(a.size(), b.size());
     int differing = 0;
     for (int y = 0; y < a.height(); ++y)
