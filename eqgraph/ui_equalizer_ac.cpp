@@ -173,10 +173,8 @@ bool UIEqualizerAc::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI*) {
     if (!mSpecVisible[i]) continue;
     int n = spectrumPixels(i, pts);
     int m = curves::CardinalToBezier(pts, n, kTension, bez);
-    // One stroke per segment: the rasteriser's cost grows with the square of the edges
-    // that cross one pixel row of a single path, which a noisy or zig-zag spectrum makes
-    // many; segment by segment the same curve costs a small fraction of that.
-    for (int s = 0; s + 3 < m; s += 3) CRenderPaths::DrawBeziers(hDC, bez + s, 4, mColors[8 + i], kPenWidth, true);
+    // Measured spectra may be noisy or zig-zag: stroked segment by segment.
+    CRenderPaths::DrawBezierSegments(hDC, bez, m, mColors[8 + i], kPenWidth, true);
   }
   AcPixelMap map(*this);
   for (int i = 0; i < mEqCount; ++i) {
