@@ -40,7 +40,7 @@ class OrderWindow : public DuiLib::WindowImplBase {
 TEST(UiTask, RunsAfterEveryMessageAWorkerPostedBeforeIt) {
   uitest::SetUpSkin();
   OrderWindow w;
-  const HWND h = w.Create(nullptr, u"order", WS_POPUP, 0, 0, 0, 0, 0);
+  const HWND h = w.Create(nullptr, u"order", DuiLib::WS_POPUP, 0, 0, 0, 0, 0);
   std::atomic<bool> ran{false};
   std::thread worker([&] {
     for (int i = 0; i < 500; ++i) PostMessage(h, WM_USER + 210, 0, i);
@@ -62,7 +62,7 @@ TEST(UiTask, RunsAfterEveryMessageAWorkerPostedBeforeIt) {
 TEST(UiTask, AWaitingWorkerGetsItsAnswerAndIsWokenWhenTheWindowGoes) {
   uitest::SetUpSkin();
   auto* w = new OrderWindow;
-  const HWND h = w->Create(nullptr, u"order", WS_POPUP, 0, 0, 0, 0, 0);
+  const HWND h = w->Create(nullptr, u"order", DuiLib::WS_POPUP, 0, 0, 0, 0, 0);
   std::atomic<int> value{0};
   std::atomic<int> result{-1};
   std::thread worker([&] { result = RunOnUiAndWait(h, [&] { value = 7; }) ? 1 : 0; });
