@@ -82,9 +82,11 @@ std::uint8_t StepFrame(std::uint8_t state, std::uint8_t b, std::uint8_t& n, std:
 // at payload positions 3 .. 2 + length of a main command 3, sub-command 0x0D frame, and
 // that frame's checksum (which would give away the sum of the characters).
 bool IsSecretByte(std::uint8_t state, std::uint8_t n, std::uint8_t mcmd, const std::uint8_t* payload) {
-  if (state < 4 || state >= 64 || mcmd != MCMD_MCU) return false;
+  if (state < 4 || mcmd != MCMD_MCU) return false;
   const int pos = state - 4;
+  // The checksum state is tested first: for N = 61 it is state 64.
   if (static_cast<int>(state) == static_cast<int>(n) + 3) return pos > 0 && payload[0] == kPwdSub;
+  if (state >= 64) return false;
   return pos >= 3 && payload[0] == kPwdSub && pos <= 2 + payload[2];
 }
 
@@ -129,33 +131,39 @@ void HidCmdChannel::OpenHIDDevice() {
   }
   mHidHandle.store(dev, std::memory_order_release);
 
+  // The strings go to standard output (the console), and only while the log is on.
+  const bool show = IsLogEnabled();
   wchar_t text[256];
   text[0] = 0;
   if (hid_get_manufacturer_string(dev, text, 255) < 0) {
     WriteLog(u"Unable to read manufacturer string\n");
     text[0] = 0;
   }
-  std::printf("Manufacturer String: %ls\n", text);
+  if (show) std::printf("Manufacturer String: %ls\n", text);
   text[0] = 0;
   if (hid_get_product_string(dev, text, 255) < 0) {
     WriteLog(u"Unable to read product string\n");
     text[0] = 0;
   }
-  std::printf("Product String: %ls\n", text);
+  if (show) std::printf("Product String: %ls\n", text);
   text[0] = 0;
   if (hid_get_serial_number_string(dev, text, 255) < 0) {
     WriteLog(u"Unable to read serial number string\n");
     text[0] = 0;
   }
-  std::printf("Serial Number String: (%d) %ls", static_cast<int>(text[0]), text);
-  std::printf("\n");
+  if (show) {
+    std::printf("Serial Number String: (%d) %ls", static_cast<int>(text[0]), text);
+    std::printf("\n");
+  }
   text[0] = 0;
   if (hid_get_indexed_string(dev, 1, text, 255) < 0) {
     WriteLog(u"Unable to read indexed string 1\n");
     text[0] = 0;
   }
-  std::printf("Indexed String 1: %ls\n", text);
-  std::fflush(stdout);
+  if (show) {
+    std::printf("Indexed String 1: %ls\n", text);
+    std::fflush(stdout);
+  }
   hid_set_nonblocking(dev, 1);
 }
 

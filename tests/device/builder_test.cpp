@@ -2,6 +2,7 @@
 // it (time limit, or none) and, for queueable commands, the queued and dropped paths.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <thread>
 #include <string>
@@ -379,6 +380,29 @@ TEST_F(BuilderTest, PasswordCharactersNeverReachTheLog) {
   EXPECT_NE(text.find("00 aa 55 08 03 0d bb 04 ** ** ** ** ** 00 "), std::string::npos);
   EXPECT_NE(text.find("read data: aa 55 0b 03 0d dd 04 ** ** ** ** 02 6f 6b ** "), std::string::npos);
   EXPECT_NE(text.find("password->len(4),  pwd-->> \npassword->remark_len(2),  -->> ok\n"), std::string::npos);
+  std::vector<winmsg::RecordedMessage> msgs = dispatcher_.Take();
+  devtest::FreeRecords(msgs);
+}
+
+TEST_F(BuilderTest, TheChecksumOfTheLongestPasswordReplyIsMaskedToo) {
+  // N = 61: the checksum is the 65th frame byte and opens the second report.
+  Bytes data = {0x0D, 0xDD, 12};
+  for (int i = 0; i < 12; ++i) data.push_back(static_cast<std::uint8_t>('a' + i));
+  data.push_back(44);
+  data.resize(60, 'r');
+  const Bytes frame = hidstub::Frame(3, data);
+  ASSERT_EQ(frame.size(), 65u);
+  Bytes second = {frame.back()};
+  second.resize(64, 0);
+  devtest::LogCapture log;
+  Feed(Bytes(frame.begin(), frame.begin() + 64));
+  Feed(second);
+  const std::string text = log.Finish();
+  char clear[8];
+  std::snprintf(clear, sizeof clear, "%02x 00", frame.back());
+  EXPECT_EQ(text.find(std::string("read data: ") + clear), std::string::npos);
+  EXPECT_NE(text.find("read data: ** 00 00"), std::string::npos);
+  EXPECT_NE(text.find("password->len(12)"), std::string::npos);
   std::vector<winmsg::RecordedMessage> msgs = dispatcher_.Take();
   devtest::FreeRecords(msgs);
 }

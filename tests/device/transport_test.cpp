@@ -188,4 +188,23 @@ TEST_F(TransportTest, ChecksumAndTimeStampFormats) {
   EXPECT_EQ(HidCmdChannel::ToAnsiString(u"ab"), "ab");
 }
 
+TEST_F(TransportTest, DeviceStringsReachStandardOutputOnlyWithTheLogOn) {
+  channel_->CloseHIDDevice(false);
+  ::testing::internal::CaptureStdout();
+  channel_->OpenHIDDevice();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  ASSERT_TRUE(channel_->IsConnected());
+
+  channel_->CloseHIDDevice(false);
+  devtest::LogCapture log;
+  ::testing::internal::CaptureStdout();
+  channel_->OpenHIDDevice();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  log.Finish();
+  EXPECT_NE(out.find("Manufacturer String: Zivra\n"), std::string::npos);
+  EXPECT_NE(out.find("Product String: DSP Audio\n"), std::string::npos);
+  EXPECT_NE(out.find("Serial Number String: (48) 0001\n"), std::string::npos);
+  EXPECT_NE(out.find("Indexed String 1: Zivra\n"), std::string::npos);
+}
+
 }  // namespace
