@@ -251,32 +251,28 @@ TEST_F(BuilderTest, EveryBuilderSendsItsExactReportAndReadsAsItsCommandSays) {
     SCOPED_TRACE(c.name);
     channel_->SetDeviceInfo(19, 6, c.inputs, c.trimHundredths);
     c.call(*channel_, true);
-    auto events = hidstub::TakeEvents();
-    ASSERT_GE(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, hidstub::Event::Write);
-    EXPECT_EQ(events[0].bytes, hidstub::Report(c.mcmd, c.sub, c.op, c.payload));
-    if (c.timeout == kNoRead) {
-      EXPECT_EQ(events.size(), 1u);
-    } else {
-      ASSERT_EQ(events.size(), 2u);
-      EXPECT_EQ(events[1].kind, hidstub::Event::Read);
-      EXPECT_EQ(events[1].timeout, c.timeout);
-    }
+    // Nothing answers: each read waits its request's whole limit, in slices.
+    const auto reqs = devtest::Requests(hidstub::TakeEvents());
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].write, hidstub::Report(c.mcmd, c.sub, c.op, c.payload));
+    EXPECT_EQ(reqs[0].readMs, c.timeout == kNoRead ? 0 : c.timeout);
   }
 }
 
 TEST_F(BuilderTest, QueueableBuildersQueueTheSameReportForTheWorker) {
+  devtest::EchoResponder();
   channel_->EnableCmdQueue();
   for (const auto& c : Cases()) {
     if (!c.queueable) continue;
     SCOPED_TRACE(c.name);
     channel_->SetDeviceInfo(19, 6, c.inputs, c.trimHundredths);
     c.call(*channel_, false);
-    auto events = WaitForEvents(2);  // the worker's write and its read
-    EXPECT_EQ(events[0].kind, hidstub::Event::Write);
-    EXPECT_EQ(events[0].bytes, hidstub::Report(c.mcmd, c.sub, c.op, c.payload));
-    EXPECT_EQ(events[1].kind, hidstub::Event::Read);
-    EXPECT_EQ(events[1].timeout, 10000);
+    // The worker's poll for pending input, its write and the read its reply ends.
+    const auto reqs = devtest::Requests(WaitForEvents(3));
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].write, hidstub::Report(c.mcmd, c.sub, c.op, c.payload));
+    EXPECT_EQ(reqs[0].reads, 1);
+    EXPECT_GT(reqs[0].firstResult, 0);
   }
 }
 
@@ -289,9 +285,9 @@ TEST_F(BuilderTest, QueueableBuildersSendNothingWhileTheQueueIsDisabled) {
   }
   channel_->EnableCmdQueue();
   channel_->Get_Source();  // a marker request sent at once
-  auto events = hidstub::TakeEvents();
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].bytes, hidstub::Report(1, 0x01, OP_GET, {}));
+  const auto reqs = devtest::Requests(hidstub::TakeEvents());
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].write, hidstub::Report(1, 0x01, OP_GET, {}));
 }
 
 TEST_F(BuilderTest, ReportsCarryTheFixedChecksums) {

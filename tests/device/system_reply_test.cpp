@@ -77,7 +77,11 @@ TEST_F(SystemReplyTest, HandConnectSucceedsOnlyWhenAHandshakeWasDecoded) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!c.reply.empty()) hidstub::QueueInput(c.reply);
+    // The device answers the handshake's write.
+    const Bytes reply = c.reply;
+    hidstub::SetResponder([reply](const Bytes&) {
+      if (!reply.empty()) hidstub::QueueInput(reply);
+    });
     EXPECT_EQ(channel_->Hand_Connect(), c.result);
     auto msgs = dispatcher_.Take();
     devtest::FreeRecords(msgs);

@@ -138,10 +138,11 @@ TEST_F(TransportTest, PayloadsLongerThanOneReportAreRefused) {
 }
 
 TEST_F(TransportTest, OpenAndCloseFollowTheDevice) {
-  channel_->CloseHIDDevice(true);  // with notice: PC_Connect 0 first
-  auto events = hidstub::TakeEvents();
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].bytes, hidstub::Report(3, 0x1F, OP_SET, {0}));
+  channel_->CloseHIDDevice(true);  // with notice: PC_Connect 0 first, read by no one
+  const auto reqs = devtest::Requests(hidstub::TakeEvents());
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].write, hidstub::Report(3, 0x1F, OP_SET, {0}));
+  EXPECT_EQ(reqs[0].reads, 0);
   EXPECT_FALSE(channel_->IsConnected());
   channel_->CloseHIDDevice(true);  // nothing open: nothing sent
   EXPECT_TRUE(hidstub::TakeEvents().empty());
