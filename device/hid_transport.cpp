@@ -308,9 +308,11 @@ bool HidCmdChannel::ReadsInterrupted() const {
 
 int HidCmdChannel::WaitReport(hid_device* dev, std::uint8_t* buffer, std::int64_t& remainingUs) {
   using Clock = std::chrono::steady_clock;
-  while (remainingUs > 0) {
+  // A limit of 0 still looks once at what is pending.
+  do {
     if (ReadsInterrupted() || !IsConnected()) return -2;
-    const std::int64_t sliceUs = std::min<std::int64_t>(remainingUs, std::int64_t{mLimits.sliceMs} * 1000);
+    const std::int64_t sliceUs =
+        std::clamp<std::int64_t>(remainingUs, 0, std::int64_t{mLimits.sliceMs} * 1000);
     const int sliceMs = static_cast<int>((sliceUs + 999) / 1000);
     const auto start = Clock::now();
     const int got = hid_read_timeout(dev, buffer, kInputReportSize, sliceMs);
@@ -322,7 +324,7 @@ int HidCmdChannel::WaitReport(hid_device* dev, std::uint8_t* buffer, std::int64_
     if (got < 0) return -1;
     // An empty slice has waited its whole time.
     remainingUs -= sliceUs;
-  }
+  } while (remainingUs > 0);
   return 0;
 }
 
