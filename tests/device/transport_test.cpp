@@ -208,4 +208,35 @@ TEST_F(TransportTest, DeviceStringsReachStandardOutputOnlyWithTheLogOn) {
   EXPECT_NE(out.find("Indexed String 1: Zivra\n"), std::string::npos);
 }
 
+TEST_F(TransportTest, InputPendingBeforeAWriteIsDecodedFirst) {
+  // A late reply (or the answer to a command sent without a read) waits in the HID layer.
+  hidstub::QueueInput(Cat({SourceReply(6), Bytes(20, 0)}));
+  EXPECT_TRUE(channel_->SendCtrlCommand(1, 0x04, OP_GET, nullptr, 0));
+  const auto events = hidstub::TakeEvents();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, hidstub::Event::Read);
+  EXPECT_EQ(events[0].timeout, 0);  // taken without waiting
+  EXPECT_EQ(events.back().kind, hidstub::Event::Write);
+  EXPECT_EQ(SourcesPosted(), std::vector<LPARAM>{6});
+}
+
+TEST_F(TransportTest, ARequestReadsOnUntilItsOwnReply) {
+  // The device first sends a frame of another command, then junk, then the answer.
+  hidstub::SetResponder([](const Bytes& report) {
+    if (report[5] != 0x04) return;
+    hidstub::QueueInput(SourceReply(2));
+    hidstub::QueueInput(Bytes(64, 0x13));
+    hidstub::QueueInput(Frame(MCMD_DSP, {0x04, OP_GET_REPLY, 1}));
+  });
+  EXPECT_EQ(channel_->Get_Mute(), 1);
+  auto msgs = dispatcher_.Take();
+  ASSERT_EQ(msgs.size(), 2u);
+  EXPECT_EQ(msgs[0].wp, 1u);  // the other command's frame is decoded on the way
+  EXPECT_EQ(msgs[1].wp, 4u);
+  EXPECT_EQ(msgs[1].lp, 1);
+  // A request whose reply never comes returns 0 after its limit.
+  EXPECT_EQ(channel_->Get_Source(), 0);
+  devtest::FreeRecords(msgs);
+}
+
 }  // namespace
