@@ -143,25 +143,33 @@ TEST_F(FaultInjection, AFailedWriteCostsNoRead) {
 
 TEST_F(FaultInjection, ClosingDuringASilentReadEndsItAtOnce) {
   ch_->SetRequestLimits(zdev::RequestLimits{});
-  for (const bool unplug : {false, true}) {
-    SCOPED_TRACE(unplug ? "unplugged" : "closed");
-    if (!ch_->IsConnected()) {
+  enum Way { kClose, kUnplug, kCloseBehindTheWorker };
+  for (const Way way : {kClose, kUnplug, kCloseBehindTheWorker}) {
+    SCOPED_TRACE(way == kClose ? "closed" : way == kUnplug ? "unplugged" : "closed while the worker reads");
+    if (!ch_->IsConnected() || !sim::IsPresent()) {
       sim::Plug();
       ch_->OpenHIDDevice();
     }
     sim::ClearFaults();
     sim::ClearTrace();
-    sim::AddFault(On(sim::FaultKind::kSilence, 1, 0x04, OP_GET));
     Clock::time_point returned;
-    std::thread reader([&] {
-      ch_->Get_Mute();
-      returned = Clock::now();
-    });
+    std::thread reader;
+    if (way == kCloseBehindTheWorker) {
+      sim::AddFault(On(sim::FaultKind::kSilence, 1, 0x04, OP_SET));
+      ch_->EnableCmdQueue();
+      ch_->Mute_Ctrl(1, false);
+    } else {
+      sim::AddFault(On(sim::FaultKind::kSilence, 1, 0x04, OP_GET));
+      reader = std::thread([&] {
+        ch_->Get_Mute();
+        returned = Clock::now();
+      });
+    }
     WaitForRequests(1, 0x04, 1);
     while (!ch_->IsReading()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto t = Clock::now();
-    if (unplug) {
+    if (way == kUnplug) {
       sim::Unplug();
     } else {
       ch_->CloseHIDDevice(true);
@@ -169,8 +177,11 @@ TEST_F(FaultInjection, ClosingDuringASilentReadEndsItAtOnce) {
       EXPECT_LT(MsSince(t), 1000);
       EXPECT_FALSE(ch_->IsConnected());
     }
-    reader.join();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - t).count(), 1000);
+    if (reader.joinable()) {
+      reader.join();
+      EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - t).count(), 1000);
+    }
+    ch_->DisableCmdQueue();
     Take();
   }
   sim::Plug();
