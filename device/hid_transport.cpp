@@ -341,6 +341,7 @@ bool HidCmdChannel::ReadOneReport(std::uint8_t* buffer, std::int64_t& remainingU
 
   auto noDevice = [this]() {
     WriteLog(u"mHidHandle is NULL\n");
+    mLastReadResult.store(-1, std::memory_order_release);
     mNumberOfBytesRead = 0;
     mReading = 0;
     return false;
@@ -349,6 +350,8 @@ bool HidCmdChannel::ReadOneReport(std::uint8_t* buffer, std::int64_t& remainingU
   if (!dev || !buffer) return noDevice();
 
   int got = WaitReport(dev, buffer, remainingUs);
+  // A read ended by a close or by the channel's end counts as the device gone.
+  mLastReadResult.store(got < 0 ? -1 : got, std::memory_order_release);
   if (got == -2) got = 0;
   mNumberOfBytesRead = got;
   WriteLog(u"ReadHIDData done timeend-timestart = %ld\n", GetTickCount() - start);
