@@ -58,17 +58,24 @@ void HidCmdChannel::RunWorker() {
     SendCtrlCommand(cmd.mcmd, cmd.subcmd, cmd.optype, cmd.cmd_data, cmd.len);
     std::free(cmd.cmd_data);
     ReadHIDData(mInBuf, kReadTimeoutMs);
+    mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
   }
   while (mCmdQueue.try_dequeue(cmd)) {
     LogQueuedCmd(cmd);
     std::free(cmd.cmd_data);
+    mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
   }
   WriteLog(u"McuCmdThread end\n");
 }
 
 bool HidCmdChannel::Enqueue(const McuCmd& cmd) {
   std::lock_guard<std::mutex> producer(mProducerLock);
-  return mCmdQueue.enqueue(cmd);
+  // Counted before it becomes visible to the worker, so the count never reads 0 while a
+  // command waits or is in flight.
+  mQueuedCommands.fetch_add(1, std::memory_order_acq_rel);
+  if (mCmdQueue.enqueue(cmd)) return true;
+  mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
+  return false;
 }
 
 int HidCmdChannel::SendMalloced(std::uint8_t mcmd, std::uint8_t subcmd, std::uint8_t optype, std::uint8_t* payload,

@@ -65,6 +65,9 @@ class HidCmdChannel {
   // The buffer every device read of the channel uses.
   std::uint8_t* InBuf() { return mInBuf; }
   int NumberOfBytesRead() const { return mNumberOfBytesRead; }
+  // What the last read's hidapi call gave: bytes read, 0 on a time-out, -1 on an error
+  // (the device is gone) or when no device was open.
+  int LastReadResult() const { return mLastReadResult.load(std::memory_order_acquire); }
   // Empties the receive ring and restarts the frame parser (before an upgrade start).
   void ClearRxRing();
 
@@ -77,6 +80,9 @@ class HidCmdChannel {
   // ---- Queue and worker -------------------------------------------------------------
   void EnableCmdQueue() { mQueueEnabled.store(1, std::memory_order_relaxed); }
   void DisableCmdQueue() { mQueueEnabled.store(0, std::memory_order_relaxed); }
+  // True when no queued command waits and the worker is not sending or reading one; the
+  // firmware upgrade waits for this (with the queue disabled) before it takes the device.
+  bool IsCmdQueueIdle() const { return mQueuedCommands.load(std::memory_order_acquire) == 0; }
 
   // ---- DSP setting commands (main command 1) ---------------------------------------
   // Per-channel arrays hold one value per channel of ch_x..ch_y, element 0 for ch_x.
@@ -305,6 +311,8 @@ class HidCmdChannel {
   std::recursive_mutex mRequestLock;
   std::mutex mProducerLock;
   zdev::CmdQueue mCmdQueue;
+  // Commands queued and not yet finished by the worker (sent and their reply read).
+  std::atomic<std::int32_t> mQueuedCommands{0};
 
   // Receive ring and frame parser (under the request lock).
   std::int32_t mRxWrite = 0;
@@ -321,6 +329,7 @@ class HidCmdChannel {
 
   std::atomic<hid_device_*> mHidHandle{nullptr};
   std::int32_t mNumberOfBytesRead = 0;
+  std::atomic<std::int32_t> mLastReadResult{0};
   std::atomic<std::int32_t> WRITE_ROPRT{0};
   std::atomic<std::int32_t> mReading{0};
 

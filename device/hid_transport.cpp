@@ -239,6 +239,7 @@ bool HidCmdChannel::ReadHIDData(std::uint8_t* buffer, int timeoutMs) {
 
   auto noDevice = [this]() {
     WriteLog(u"mHidHandle is NULL\n");
+    mLastReadResult.store(-1, std::memory_order_release);
     mNumberOfBytesRead = 0;
     mReading = 0;
     return false;
@@ -247,6 +248,7 @@ bool HidCmdChannel::ReadHIDData(std::uint8_t* buffer, int timeoutMs) {
   if (!dev || !buffer) return noDevice();
 
   const int got = hid_read_timeout(dev, buffer, kInputReportSize, timeoutMs);
+  mLastReadResult.store(got < 0 ? -1 : got, std::memory_order_release);
   mNumberOfBytesRead = got;
   WriteLog(u"ReadHIDData done timeend-timestart = %ld\n", GetTickCount() - start);
   WriteLog(u"ReadHIDData NumberOfBytesRead = %d\n", got);
