@@ -141,11 +141,8 @@ int UpgradeEngine::ReadReply() {
 int UpgradeEngine::StartCommand(std::uint8_t mcmd, std::uint8_t sub, const std::uint8_t* head) {
   {
     auto lock = mChannel->LockRequest();
-    if (!Send(mcmd, sub, head, 4)) {
-      mChannel->sys_upg_status.store(UPG_FAIL);
-    } else {
-      ReadReply();
-    }
+    // A device lost on the way is reported as such.
+    if (!Send(mcmd, sub, head, 4) || ReadReply() < 0) return UPG_USB_DISCONNECTED;
   }
   if (mChannel->sys_upg_status.load() == UPG_FAIL) return UPG_NO_ACK;
   mChannel->UpgSubStep.store(UPG_SUB_SEND);
@@ -190,13 +187,9 @@ int UpgradeEngine::UpgradeStart(std::u16string_view path) {
   const bool bootloader = IsBootloaderTarget(mImages.target);
   {
     auto lock = mChannel->LockRequest();
-    if (bootloader) {
-      Send(MCMD_MCU, 0xA0, nullptr, 0);
-    } else {
-      WriteLog(u"MCU_Enter_Upg_Mode\n");
-      Send(MCMD_MCU, 0x01, nullptr, 0);
-    }
-    ReadReply();
+    if (!bootloader) WriteLog(u"MCU_Enter_Upg_Mode\n");
+    const bool sent = Send(MCMD_MCU, bootloader ? 0xA0 : 0x01, nullptr, 0);
+    if (!sent || ReadReply() < 0) return idle(UPG_USB_DISCONNECTED);
   }
   if (mChannel->sys_upg_status.load() != UPG_START) return idle(UPG_NO_ACK);
 
@@ -220,7 +213,7 @@ int UpgradeEngine::UpgradeStart(std::u16string_view path) {
   } else {
     r = FlashUpgStart();
   }
-  if (r == UPG_NO_ACK) return idle(UPG_NO_ACK);
+  if (r != UPG_OK) return idle(r);
   // Without an acknowledgement yet the state is still UPG_START: UpgradeProcess reads
   // again, a bounded number of times.
   if (mChannel->sys_upg_status.load() == UPG_START) mChannel->UpgSubStep.store(UPG_SUB_READ_ACK);
