@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace fw {
 
@@ -31,5 +32,9 @@ void ForEachFrame(const std::uint8_t* bytes, std::size_t size, Fn fn) {
     i = end - 1;
   }
 }
+
+// The log dump of a report: "%02X " per byte, the characters (and checksum) of a password
+// frame shown as "**".
+std::u16string DumpReport(const std::uint8_t* bytes, std::size_t size);
 
 }  // namespace fw

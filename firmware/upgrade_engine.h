@@ -100,8 +100,4 @@ class UpgradeEngine {
   std::vector<std::uint8_t> mFinishBytes;  // what came back after the finish command
 };
 
-// The log dump of a report: "%02X " per byte, the characters (and checksum) of a password
-// frame shown as "**".
-std::u16string DumpReport(const std::uint8_t* bytes, std::size_t size);
-
 }  // namespace fw
