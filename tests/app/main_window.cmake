@@ -1,2 +1,5 @@
 # The main window, its start-up and shutdown, device and display events and dispatch.
 zivra_add_test(instance_lock_tests SOURCES instance_lock_test.cpp LIBS zivra_platform zivra_hid_monitor)
+zivra_add_test(main_wnd_tests THREADED
+  SOURCES main_wnd_test.cpp
+  LIBS zivra_mainwnd zivra_skin zivra_device zivra_sim zivra_devevents_sim Qt6::Widgets)
