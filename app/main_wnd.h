@@ -75,6 +75,7 @@ class CMainWnd : public DuiLib::WindowImplBase {
   bool RestartRequested() const { return mRestartRequested; }
   bool InstanceLockHeld() const { return mInstanceMutex.Held(); }
   int OutputMenuChannel() const { return mOutputMenuChannel; }
+  const platform::DisplayWatcher& DisplayWatch() const { return mDisplayWatcher; }
 
  private:
   void OnControlClick(DuiLib::CControlUI* sender);

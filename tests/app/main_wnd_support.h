@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/main_wnd.h"
+#include "eqgraph/sbutton.h"
 #include "platform/appmsg.h"
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
