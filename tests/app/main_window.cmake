@@ -6,3 +6,6 @@ zivra_add_test(main_wnd_tests THREADED
 zivra_add_test(main_wnd_run_tests THREADED
   SOURCES main_wnd_run_test.cpp
   LIBS zivra_mainwnd zivra_skin zivra_device zivra_sim zivra_devevents_sim Qt6::Widgets Qt6::Gui)
+zivra_add_test(main_wnd_dispatch_tests THREADED
+  SOURCES main_wnd_dispatch_test.cpp
+  LIBS zivra_mainwnd zivra_skin zivra_device zivra_sim zivra_devevents_sim Qt6::Widgets)
