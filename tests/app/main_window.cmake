@@ -9,3 +9,7 @@ zivra_add_test(main_wnd_run_tests THREADED
 zivra_add_test(main_wnd_dispatch_tests THREADED
   SOURCES main_wnd_dispatch_test.cpp
   LIBS zivra_mainwnd zivra_skin zivra_device zivra_sim zivra_devevents_sim Qt6::Widgets)
+zivra_add_test(main_wnd_render_tests
+  SOURCES main_wnd_render_test.cpp
+  LIBS zivra_mainwnd zivra_skin zivra_device zivra_sim zivra_devevents_sim Qt6::Widgets)
+target_compile_definitions(main_wnd_render_tests PRIVATE ZIVRA_RENDER_DIR="${CMAKE_CURRENT_BINARY_DIR}/renders")
