@@ -13,6 +13,8 @@
 #include "app/skin_setup.h"
 #include "core/manager_hooks.h"
 #include "eqgraph/circle_progress.h"
+#include "firmware/force_update_wnd.h"
+#include "firmware/update_fw_wnd.h"
 #include "eqgraph/sbutton.h"
 #include "eqgraph/ui_equalizer.h"
 #include "eqgraph/ui_equalizer_ac.h"
@@ -64,6 +66,8 @@ CMainWnd::CMainWnd() {
   ManagerHooks& hooks = GetManagerHooks();
   hooks.msgBox = ShowMsgWnd;
   hooks.msgBoxEx = ShowMsgWndEx;
+  // The forced update, its continuation on reconnect and the manual window's close.
+  fw::InstallManagerHooks();
   AddVirtualWnd(u"mainpage", &mMainPage);
   mMainPage.SetPaintManager(&m_pm);
   CDPI::SetDPIAwareness(2);  // per-monitor awareness; Qt's own scaling is off here
@@ -225,17 +229,14 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
       return 0;
     case WM_DEVICE_BOOT_MODE:
       ShowTip(GetHWND(), u"${device_status_unnormal}");
-      // The manual firmware update window opens here with an empty path:
-      // ShowUpdateFwWnd(GetHWND(), &mEqualizerManager.cmdChannel, u"") lands with the
-      // firmware windows.
+      ShowUpdateFwWnd(GetHWND(), &mEqualizerManager.cmdChannel, u"");
       return 0;
     case WM_FACTORY_RESET_DONE:
       CloseLoading();
       ShowTip(GetHWND(), u"${device_reboot}");
       return 0;
     case WM_FORCE_UPDATE:
-      // EqualizerManager::ForceUpdateFirmware() starts the forced update; it lands with
-      // the firmware windows.
+      mEqualizerManager.ForceUpdateFirmware();
       return 0;
     default:
       return 0;

@@ -193,6 +193,11 @@ void CForceUpdateWnd::ForceUpdateThread(void* wnd) {
 }
 
 void CForceUpdateWnd::ContinueUpdate() {
+  if (WorkerRunning()) {
+    // The device was back before the worker reported its end: go on once it has.
+    m_continuePending = true;
+    return;
+  }
   const int step = m_step.load();
   if (step == 1 && !m_flashPath.empty()) {
     BeginUpdate();
@@ -298,6 +303,11 @@ LRESULT CForceUpdateWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, B
         return 0;
       }
       ShowStatus(uMsg);
+      if (m_continuePending) {
+        m_continuePending = false;
+        // A failed step went back to 0 and waits for the user; a finished one goes on.
+        if (uMsg == WM_UPGRADE_DONE || uMsg == WM_FACTORY_RESET_DONE) ContinueUpdate();
+      }
       return 0;
     default:
       bHandled = FALSE;
@@ -337,7 +347,7 @@ bool ContinueForceUpdate() {
   return found;
 }
 
-int ForceUpdateFirmware(HWND mainWnd, HidCmdChannel* channel, int major, int minor) {
+int ForceUpdateFirmware(HWND mainWnd, HidCmdChannel* channel, int major, int minor, std::atomic<bool>* running) {
   const std::u16string question = FormatIntText(u"${update_tips}", {major, minor, kRequiredMajor, kRequiredMinor});
   if (ShowMsgWnd(mainWnd, u"${tips}", question.c_str()) != 1) return 0;
   WriteLog(u"Start force update!\n");
@@ -350,7 +360,9 @@ int ForceUpdateFirmware(HWND mainWnd, HidCmdChannel* channel, int major, int min
     return 0;
   }
   g_running.store(true);
+  if (running) running->store(true);
   const int result = ShowForceUpdateWnd(mainWnd, channel, images.mcuPath.c_str(), images.flashPath.c_str());
+  if (running) running->store(false);
   g_running.store(false);
   return result;
 }

@@ -78,6 +78,7 @@ class CForceUpdateWnd : public DuiLib::WindowImplBase {
   bool m_finished = false;
   bool* m_finishedOut = nullptr;
   int m_pendingClose = -1;  // a close asked for while a worker ran
+  bool m_continuePending = false;  // the device came back before the worker had ended
   std::thread m_worker;
 };
 
@@ -95,10 +96,17 @@ bool IsForceUpdateRunning();
 bool ContinueForceUpdate();
 
 // The whole forced update for a device reporting firmware major.minor: asks, writes the
-// built-in images, runs the dialog. Returns the dialog's result (1: finished, so the
-// caller reads all values again), or 0 when the user declined or the images could not be
-// written (the error was shown).
-int ForceUpdateFirmware(HWND mainWnd, HidCmdChannel* channel, int major, int minor);
+// built-in images, runs the dialog (with `running`, when given, and IsForceUpdateRunning()
+// set meanwhile). Returns the dialog's result (1: finished, so the caller reads all values
+// again), or 0 when the user declined or the images could not be written (the error was
+// shown).
+int ForceUpdateFirmware(HWND mainWnd, HidCmdChannel* channel, int major, int minor,
+                        std::atomic<bool>* running = nullptr);
+
+// Installs the firmware windows into the equaliser manager's hooks: the forced update,
+// its "go on after the device came back", and the closing of the manual update window
+// when the device is connected again.
+void InstallManagerHooks();
 
 // The firmware version the program needs.
 constexpr int kRequiredMajor = 15;

@@ -240,13 +240,7 @@ std::uint8_t UpgradeEngine::SendStep() {
   if (IsMcuTarget(mImages.target)) {
     const bool bl = IsBootloaderTarget(mImages.target);
     if (mMcuRemaining == 0) {
-      mFinishSent = true;
-      if (!Send(MCMD_MCU, bl ? 0xA3 : 0x04, nullptr, 0)) {
-        Fail();
-        return Progress();
-      }
-      mChannel->UpgSubStep.store(UPG_SUB_DONE);
-      mChannel->sys_upg_status.store(UPG_FINISH);
+      if (!SendFinish(MCMD_MCU, bl ? 0xA3 : 0x04)) return Progress();
       WriteLog(bl ? u"upgrade mcu bootloader finished!\n" : u"upgrade mcu finished!\n");
       return Progress();
     }
@@ -267,13 +261,7 @@ std::uint8_t UpgradeEngine::SendStep() {
   }
 
   if (mDspSent >= mImages.dsp.size) {
-    mFinishSent = true;
-    if (!Send(MCMD_SCENE, 0x05, nullptr, 0)) {
-      Fail();
-      return Progress();
-    }
-    mChannel->UpgSubStep.store(UPG_SUB_DONE);
-    mChannel->sys_upg_status.store(UPG_FINISH);
+    if (!SendFinish(MCMD_SCENE, 0x05)) return Progress();
     WriteLog(u"upgrade dsp finished!\n");
     return Progress();
   }
@@ -295,31 +283,43 @@ std::uint8_t UpgradeEngine::SendStep() {
   return Progress();
 }
 
-std::uint8_t UpgradeEngine::EndStep() {
-  bool ok = mChannel->sys_upg_status.load() == UPG_FINISH;
-  if (ok) {
-    // Done only when the device accepted the finish command: its acknowledgement is read
-    // here (a few reads at most, as for every other reply).
-    const std::uint8_t mcmd = IsMcuTarget(mImages.target) ? MCMD_MCU : MCMD_SCENE;
-    const std::uint8_t sub = mImages.target == UPG_TARGET_BL ? 0xA3 : (mcmd == MCMD_MCU ? 0x04 : 0x05);
-    auto accepted = [&]() {
-      bool seen = false;
-      ForEachFrame(mFinishBytes.data(), mFinishBytes.size(),
-                   [&](std::uint8_t m, std::uint8_t s, std::uint8_t op, const std::uint8_t* d, std::size_t len) {
-                     if (m == mcmd && s == sub && op == OP_ACK && len >= 1 && d[0] == ACK_READY) seen = true;
-                   });
-      return seen;
-    };
-    for (int i = 0; i < mSettings.silentReadsLimit && !accepted(); ++i) {
-      if (ReadReply() < 0) break;
-    }
-    ok = accepted();
-    if (!ok) WriteLog(u"upgrade finish not acknowledged\n");
+bool UpgradeEngine::SendFinish(std::uint8_t mcmd, std::uint8_t sub) {
+  // The finish and the reading of its acknowledgement are one request: the device
+  // restarts right after it, and whoever reacts to that (closing the device on its
+  // removal) waits until the acknowledgement has been read.
+  auto lock = mChannel->LockRequest();
+  mFinishSent = true;
+  mFinishBytes.clear();
+  if (!Send(mcmd, sub, nullptr, 0)) {
+    Fail();
+    return false;
   }
+  mChannel->UpgSubStep.store(UPG_SUB_DONE);
+  mChannel->sys_upg_status.store(UPG_FINISH);
+  auto accepted = [&]() {
+    bool seen = false;
+    ForEachFrame(mFinishBytes.data(), mFinishBytes.size(),
+                 [&](std::uint8_t m, std::uint8_t s, std::uint8_t op, const std::uint8_t* d, std::size_t len) {
+                   if (m == mcmd && s == sub && op == OP_ACK && len >= 1 && d[0] == ACK_READY) seen = true;
+                 });
+    return seen;
+  };
+  // A few reads at most, as for every other reply.
+  for (int i = 0; i < mSettings.silentReadsLimit && !accepted(); ++i) {
+    if (ReadReply() < 0) break;
+  }
+  mFinishAcked = accepted();
+  mFinishSent = false;
+  if (!mFinishAcked) WriteLog(u"upgrade finish not acknowledged\n");
+  return true;
+}
+
+std::uint8_t UpgradeEngine::EndStep() {
+  // Done only when every block was acknowledged and the device accepted the finish.
+  const bool ok = mChannel->sys_upg_status.load() == UPG_FINISH && mFinishAcked;
   if (mImages.target == UPG_TARGET_FLASH) {
     WriteLog(u"MCU_Reboot_Ctrl\n");
     auto lock = mChannel->LockRequest();
-    mFinishSent = false;
     if (Send(MCMD_MCU, 0x8F, nullptr, 0)) ReadReply();
   }
   ResetTransfer();

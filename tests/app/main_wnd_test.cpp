@@ -155,13 +155,21 @@ TEST_F(MainWindow, BootLoaderAnswerShowsItsNoticeBeforeTheUpdateWindow) {
   o.boot_mode = true;
   sim::Reset(o);
   std::u16string notice;
+  std::u16string updateWindow;
   uitest::AnswerNextModal([&](CWindowWnd* box) {
     notice = MessageText(box);
     uitest::Click(box, u"confirm_btn");
   });
+  // Then the manual firmware update window, with no file chosen yet.
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    updateWindow = w->GetWindowClassName();
+    EXPECT_EQ(uitest::Text(w, u"file_path_edt"), u"");
+    uitest::Click(w, u"cancel_btn");
+  });
   wnd_ = Open(false);
-  PumpUntil([&] { return !notice.empty(); });
+  PumpUntil([&] { return !updateWindow.empty(); });
   EXPECT_EQ(notice, u"The DSP is in firmware update mode.\nPlease update its firmware.");
+  EXPECT_EQ(updateWindow, u"UpdateFwWnd");
   // The device stays open for the update, the button shows the connecting state.
   EXPECT_TRUE(wnd_->Manager().cmdChannel.IsConnected());
   EXPECT_EQ(uitest::Text(wnd_, u"btnConnect"), u"Connecting…");
