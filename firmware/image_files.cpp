@@ -97,8 +97,33 @@ std::uint32_t ImageChecksum(const std::uint8_t* bytes, std::size_t count) {
   return sum;
 }
 
+namespace {
+
+// The checksum lines each reader writes: the computed sum, then the stored one.
+struct SumLines {
+  const char16_t* computed;
+  const char16_t* stored;
+};
+constexpr SumLines kMcuFileLines{u"cal MCU encrypt_checksum=0x%x!\n", u"encrypt_checksum=0x%x!\n"};
+constexpr SumLines kFlashFileLines{u"cal FLASH checksum=0x%x!\n", u"encrypt_checksum=0x%x!\n"};
+constexpr SumLines kMergedMcuLines{u"MCU cal encrypt_checksum=0x%x!\n", u"MCU encrypt_checksum=0x%x!\n"};
+constexpr SumLines kMergedDspLines{u"cal DSP encrypt_checksum=0x%x!\n", u"dsp encrypt_checksum=0x%x!\n"};
+
+int ParseImage(const std::uint8_t* bytes, std::size_t size, int requiredType, const ImageCheck& check,
+               ImageBody& out, std::uint8_t* typeOut, std::uint8_t* modelOut, const SumLines& lines);
+
+}  // namespace
+
 int ParseSingleImage(const std::uint8_t* bytes, std::size_t size, int requiredType, const ImageCheck& check,
                      ImageBody& out, std::uint8_t* typeOut, std::uint8_t* modelOut) {
+  return ParseImage(bytes, size, requiredType, check, out, typeOut, modelOut,
+                    requiredType == 0 ? kFlashFileLines : kMcuFileLines);
+}
+
+namespace {
+
+int ParseImage(const std::uint8_t* bytes, std::size_t size, int requiredType, const ImageCheck& check,
+               ImageBody& out, std::uint8_t* typeOut, std::uint8_t* modelOut, const SumLines& lines) {
   out.Release();
   if (!bytes || size < kMinImageFile || size > kMaxImageFile) return UPG_FILE_INVALIE;
   const std::uint8_t type = bytes[0];
@@ -107,8 +132,8 @@ int ParseSingleImage(const std::uint8_t* bytes, std::size_t size, int requiredTy
   if (modelOut) *modelOut = model;
   const std::uint32_t sum = ImageChecksum(bytes, size - 4);
   const std::uint32_t stored = BigEndian32(bytes + size - 4);
-  WriteLog(u"cal encrypt_checksum=0x%x!\n", sum);
-  WriteLog(u"encrypt_checksum=0x%x!\n", stored);
+  WriteLog(lines.computed, sum);
+  WriteLog(lines.stored, stored);
   const bool typeOk = requiredType == 0 || type == requiredType;
   const bool modelOk = check.force || model == check.expectedModel;
   if (!typeOk || !modelOk || sum != stored) return UPG_FILE_INVALIE;
@@ -120,6 +145,8 @@ int ParseSingleImage(const std::uint8_t* bytes, std::size_t size, int requiredTy
   out.size = bodySize;
   return UPG_OK;
 }
+
+}  // namespace
 
 int ParseMergedImage(const std::uint8_t* bytes, std::size_t size, const ImageCheck& check, UpgImages& images) {
   images.ReleaseAll();
@@ -152,7 +179,7 @@ int ParseMergedImage(const std::uint8_t* bytes, std::size_t size, const ImageChe
   const std::uint8_t* mcu = bytes + table;
   WriteLog(u"MCU imgfilesize=0x%x\n", sizes[0] - static_cast<std::uint32_t>(kImageOverhead));
   WriteLog(u"HEAD[0]=0x%x, HEAD[1]=0x%x, HEAD[2]=0x%x, HEAD[3]=0x%x\n", mcu[2], mcu[3], mcu[4], mcu[5]);
-  if (ParseSingleImage(mcu, sizes[0], 1, check, images.mcu, &images.type, &images.model) != UPG_OK) {
+  if (ParseImage(mcu, sizes[0], 1, check, images.mcu, &images.type, &images.model, kMergedMcuLines) != UPG_OK) {
     WriteLog(u"MCU checksum error!\n");
     return refuse();
   }
@@ -162,7 +189,7 @@ int ParseMergedImage(const std::uint8_t* bytes, std::size_t size, const ImageChe
   WriteLog(u"HEAD[0]=0x%x, HEAD[1]=0x%x, HEAD[2]=0x%x, HEAD[3]=0x%x\n", dsp[2], dsp[3], dsp[4], dsp[5]);
   const std::uint8_t* last = dsp + sizes[1] - 8;
   WriteLog(u"last[0]=0x%x, last[1]=0x%x, last[2]=0x%x, last[3]=0x%x\n", last[0], last[1], last[2], last[3]);
-  if (ParseSingleImage(dsp, sizes[1], 2, check, images.dsp, &images.type, &images.model) != UPG_OK) {
+  if (ParseImage(dsp, sizes[1], 2, check, images.dsp, &images.type, &images.model, kMergedDspLines) != UPG_OK) {
     WriteLog(u"DSP checksum error!\n");
     return refuse();
   }

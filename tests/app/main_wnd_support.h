@@ -68,7 +68,7 @@ inline sim::Options FastSim() {
   return o;
 }
 
-inline std::string InstanceNameForThisProcess() {
+inline const std::string& InstanceNameForThisProcess() {
   static const std::string name = "QUENDALINK_zivra dsp test " + std::to_string(::getpid());
   return name;
 }
