@@ -68,7 +68,7 @@ inline sim::Options FastSim() {
   return o;
 }
 
-inline std::string InstanceNameForThisProcess() {
+inline const std::string& InstanceNameForThisProcess() {
   static const std::string name = "QUENDALINK_zivra dsp test " + std::to_string(::getpid());
   return name;
 }
@@ -84,7 +84,7 @@ class MainWindowTest : public ::testing::Test {
     uitest::SetUpSkin();
     LanguageTexts::Instance().SetLanguage(u"en");
     sim::Reset(FastSim());
-    CMainWnd::Settings().instanceName = InstanceNameForThisProcess().c_str();
+    CMainWnd::Settings().instanceName = InstanceNameForThisProcess();
     CMainWnd::Settings().displayQuietMs = 60 * 60 * 1000;  // no display changes unless a test arms it
   }
 
