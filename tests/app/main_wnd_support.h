@@ -21,16 +21,17 @@
 #include "platform/appmsg.h"
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
+#include "toolkit/testing/screen_config.h"
 #include "toolkit/window.h"
 
 namespace mwtest {
 
 // The offscreen platform reads its screens from a file named before the application
-// starts; each process writes its own.
+// starts; each process writes its own, removed when the process ends.
 inline bool ConfigureScreens(const std::string& screensJson) {
-  const std::string path = "/tmp/zivra_mw_screens_" + std::to_string(::getpid()) + ".json";
-  std::ofstream(path) << screensJson;
-  ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
+  static DuiLib::driver::ScreenConfig config(screensJson);
+  if (config.Path().empty()) return false;
+  config.Use();
   return true;
 }
 
