@@ -73,7 +73,10 @@ CMainWnd::~CMainWnd() {
   mDisplayWatcher.Stop();
   // The registration lasts as long as the window object: the process ends right after
   // it, and a window that is gone must not stay a receiver.
-  if (mDevNotify) UnregisterDeviceNotification(mDevNotify);
+  if (mDevNotify) {
+    UnregisterDeviceNotification(mDevNotify);
+    platform::StopDeviceEventSource();
+  }
   mDevNotify = nullptr;
   if (mMenu) {
     CMenuWnd::DestroyMenu();
