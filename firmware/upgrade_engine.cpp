@@ -158,6 +158,9 @@ int UpgradeEngine::UpgradeStart(std::u16string_view path) {
   if (r != UPG_OK) return idle(r);
 
   const bool bootloader = IsBootloaderTarget(mImages.target);
+  // A merged file's reader leaves the state as it was; entering upgrade mode restarts the
+  // device, so the equaliser manager must already leave it alone.
+  if (mChannel->sys_upg_status.load() == UPG_IDLE) mChannel->sys_upg_status.store(UPG_ENTER);
   {
     auto lock = mChannel->LockRequest();
     if (!bootloader) WriteLog(u"MCU_Enter_Upg_Mode\n");
