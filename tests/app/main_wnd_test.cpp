@@ -11,6 +11,7 @@
 #include "eqgraph/ui_equalizer.h"
 #include "eqgraph/ui_equalizer_ac.h"
 #include "platform/devnotify.h"
+#include "platform/hid_monitor.h"
 #include "platform/wstr.h"
 #include "tests/app/main_wnd_support.h"
 
@@ -124,6 +125,22 @@ TEST_F(MainWindow, NoticesOfOtherDevicesOnlyLog) {
   mwtest::PumpFor(50);
   EXPECT_TRUE(Connected(wnd_));
   EXPECT_TRUE(sim::ReceivedRequests().empty());
+}
+
+TEST_F(MainWindow, NoticesNamedAsTheHidrawMonitorNamesThemReachThePlugHandling) {
+  wnd_ = Open();
+  ASSERT_TRUE(uitest::Click(wnd_, u"btnConnect"));  // disconnect without any notice
+  PumpUntil([&] { return !wnd_->Manager().cmdChannel.IsConnected(); });
+  devnotify::RaiseDeviceChange(DBT_DEVICEARRIVAL, platform::HidInterfaceName({0x0483, 0x5750}, "hidraw5"));
+  PumpUntil([&] { return Connected(wnd_); });
+  bool noticeSeen = false;
+  uitest::AnswerNextModal([&](CWindowWnd* box) {
+    noticeSeen = true;
+    uitest::Click(box, u"confirm_btn");
+  });
+  devnotify::RaiseDeviceChange(DBT_DEVICEREMOVECOMPLETE, platform::HidInterfaceName({0x0483, 0x5750}, "hidraw5"));
+  PumpUntil([&] { return noticeSeen && !wnd_->Manager().cmdChannel.IsConnected(); });
+  EXPECT_EQ(uitest::Text(wnd_, u"btnConnect"), u"Disconnected");
 }
 
 TEST_F(MainWindow, SecondCopyShowsTheNoticeAndClosesWithoutTouchingTheDevice) {
