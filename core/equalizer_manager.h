@@ -134,6 +134,9 @@ class EqualizerManager {
   void SetConnectButtonConnected();
   // The firmware gate: model 19 from the application firmware older than 15.1.
   bool NeedsForcedUpdate() const;
+  // WM_FORCE_UPDATE: runs the forced update (through its hook); when it finished, reads
+  // every value again.
+  void ForceUpdateFirmware();
 
   // ==== Applying device values =======================================================
   void ReadDspValueCallback(WPARAM type, LPARAM lParam);

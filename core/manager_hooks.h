@@ -11,9 +11,12 @@
 // threads afterwards (the unplug notice) and must not change while the program runs.
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include "platform/winmsg.h"
+
+class HidCmdChannel;
 
 struct ManagerHooks {
   // The message box with the layout's default buttons; returns 1 confirm, 0 cancel/close.
@@ -31,6 +34,12 @@ struct ManagerHooks {
   // its steps. Returns false when no forced-update window exists (the manager then reads
   // the device as after any connection).
   std::function<bool()> continueForcedUpdate;
+
+  // The forced update itself (the question, the built-in images, the dialog) for a device
+  // reporting firmware major.minor; `running` is set while its dialog is open. Returns 1
+  // when the whole sequence finished, else 0.
+  std::function<int(HWND owner, HidCmdChannel* channel, int major, int minor, std::atomic<bool>* running)>
+      forcedUpdate;
 };
 
 // The process's hooks.

@@ -1,0 +1,370 @@
+#include "firmware/force_update_wnd.h"
+
+#include "app/dialog_frame.h"
+#include "app/dpi_ladder.h"
+#include "app/log.h"
+#include "app/msg_wnd.h"
+#include "device/hid_cmd_channel.h"
+#include "firmware/builtin_images.h"
+#include "firmware/update_texts.h"
+#include "platform/appmsg.h"
+#include "platform/format.h"
+#include "platform/systime.h"
+#include "platform/wstr.h"
+#include "toolkit/slider.h"
+
+using namespace DuiLib;
+
+namespace {
+
+std::atomic<CForceUpdateWnd*> g_instance{nullptr};
+std::atomic<bool> g_running{false};
+
+constexpr std::uint32_t kFactoryDelayMs = 1000;
+
+std::u16string CutPath(const std::u16string& p) {
+  return p.substr(0, wstr::WideCutLength(p, fw::kPathUnits - 1));
+}
+
+}  // namespace
+
+CForceUpdateWnd::CForceUpdateWnd() = default;
+
+CForceUpdateWnd::~CForceUpdateWnd() {
+  // The workers use this object: stop a transfer and wait for whatever still runs.
+  m_stop.store(1);
+  JoinWorker();
+}
+
+LPCTSTR CForceUpdateWnd::GetWindowClassName() const { return u"ForceUpdateWnd"; }
+CDuiString CForceUpdateWnd::GetSkinFile() { return u"XML_FORCE_UPDATE"; }
+
+void CForceUpdateWnd::OnFinalMessage(HWND hWnd) {
+  WindowImplBase::OnFinalMessage(hWnd);
+  if (m_finishedOut) *m_finishedOut = m_finished;
+  CForceUpdateWnd* self = this;
+  g_instance.compare_exchange_strong(self, nullptr);
+  delete this;
+}
+
+void CForceUpdateWnd::InitWindow() {
+  ApplyDpiLadder(&m_pm);
+  m_pCloseBtn = m_pm.FindControl(u"closebtn");
+  m_pFactory = dynamic_cast<COptionUI*>(m_pm.FindControl(u"check_box_facotry"));
+  m_pMcuFile = m_pm.FindControl(u"mcu_file");
+  m_pFlashFile = m_pm.FindControl(u"flash_file");
+  m_pUpdateBtn = m_pm.FindControl(u"update_btn");
+  m_pCancelBtn = m_pm.FindControl(u"cancel_btn");
+  m_pTips = m_pm.FindControl(u"update_tips");
+  m_pMcuProgress = dynamic_cast<CProgressUI*>(m_pm.FindControl(u"mcu_progress"));
+  m_pFlashProgress = dynamic_cast<CProgressUI*>(m_pm.FindControl(u"flash_progress"));
+}
+
+void CForceUpdateWnd::SetChannel(HidCmdChannel* channel) {
+  m_channel = channel;
+  m_engine = channel ? std::make_unique<fw::UpgradeEngine>(channel) : nullptr;
+}
+
+void CForceUpdateWnd::SetImagePaths(const std::u16string& mcuPath, const std::u16string& flashPath) {
+  if (!mcuPath.empty()) {
+    m_mcuPath = CutPath(mcuPath);
+    if (m_pMcuFile) m_pMcuFile->SetText(m_mcuPath);
+  }
+  if (!flashPath.empty()) {
+    m_flashPath = CutPath(flashPath);
+    if (m_pFlashFile) m_pFlashFile->SetText(m_flashPath);
+  }
+}
+
+void CForceUpdateWnd::Notify(TNotifyUI& msg) {
+  const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
+  WriteLog(u"Notify %s\n", msg.sType);
+  if (msg.sType == DUI_MSGTYPE_SETFOCUS) {
+    WriteLog(u"on %s DUI_MSGTYPE_SETFOCUS\n", name);
+    if (name.rfind(u"file_path_edt", 0) == 0) return;
+  }
+  WindowImplBase::Notify(msg);
+}
+
+void CForceUpdateWnd::OnClick(TNotifyUI& msg) {
+  if (!msg.pSender) return;
+  const CDuiString name = msg.pSender->GetName();
+  if (msg.pSender == m_pCloseBtn || wstr::EqualsNoCase(name, u"cancel_btn")) {
+    Close(0);
+  } else if (wstr::EqualsNoCase(name, u"update_btn")) {
+    BeginUpdate();
+  }
+}
+
+LRESULT CForceUpdateWnd::OnClose(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
+  if (WorkerRunning()) {
+    // Not while a worker uses the dialog: a transfer is told to stop, and the dialog
+    // closes once the worker has reported its end.
+    m_stop.store(1);
+    m_pendingClose = static_cast<int>(wParam);
+    WriteLog(u"CForceUpdateWnd: close waits for the update thread\n");
+    bHandled = TRUE;
+    return 0;
+  }
+  bHandled = FALSE;
+  return 0;
+}
+
+LRESULT CForceUpdateWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+  if ((wParam & 0xFFF0) == SC_CLOSE) {
+    bHandled = TRUE;
+    Close(0);
+    return 0;
+  }
+  return WindowImplBase::OnSysCommand(uMsg, wParam, lParam, bHandled);
+}
+
+void CForceUpdateWnd::EnableButtons(bool enable) {
+  for (CControlUI* c : {m_pUpdateBtn, m_pCancelBtn, m_pCloseBtn})
+    if (c) c->SetEnabled(enable);
+}
+
+void CForceUpdateWnd::SetTips(const std::u16string& text) {
+  if (m_pTips) m_pTips->SetText(text);
+}
+
+void CForceUpdateWnd::Post(UINT msg, WPARAM wParam) { ::PostMessage(GetHWND(), msg, wParam, 0); }
+
+void CForceUpdateWnd::StartWorker(void (*routine)(void*)) {
+  JoinWorker();
+  m_worker = std::thread(routine, this);
+}
+
+void CForceUpdateWnd::JoinWorker() {
+  if (m_worker.joinable()) m_worker.join();
+}
+
+void CForceUpdateWnd::BeginUpdate() {
+  WriteLogA("%s\n", __PRETTY_FUNCTION__);
+  if (!m_channel || !m_channel->IsConnected() || WorkerRunning()) return;
+  m_channel->DisableCmdQueue();
+  m_stop.store(0);
+  const bool haveMcu = m_pMcuFile && !m_pMcuFile->GetText().empty();
+  const bool haveFlash = m_pFlashFile && !m_pFlashFile->GetText().empty();
+  if (m_step.load() == 0 && haveMcu) {
+    m_step.store(1);
+    if (m_pMcuProgress) m_pMcuProgress->SetValue(0);
+    if (m_pFlashProgress) m_pFlashProgress->SetValue(0);
+    EnableButtons(false);
+    SetTips(fw::LanguageText(u"${update_check_mcu}"));
+  } else if (m_step.load() == 1 && haveFlash) {
+    m_step.store(2);
+    SetTips(fw::LanguageText(u"${update_check_flash}"));
+  } else {
+    SetTips(fw::LanguageText(u"${update_no_file}"));
+    if (m_pMcuProgress) m_pMcuProgress->SetValue(0);
+    if (m_pFlashProgress) m_pFlashProgress->SetValue(0);
+    return;
+  }
+  StartWorker(&CForceUpdateWnd::ForceUpdateThread);
+}
+
+void CForceUpdateWnd::ForceUpdateThread(void* wnd) {
+  auto* self = static_cast<CForceUpdateWnd*>(wnd);
+  const int step = self->m_step.load();
+  if (step != 1 && step != 2) return;
+  fw::UpgradeEngine& engine = *self->m_engine;
+  if (engine.UpgradeStart(step == 1 ? self->m_mcuPath : self->m_flashPath) != fw::UPG_OK) {
+    self->Post(WM_UPGRADE_LOAD_FAILED);
+    return;
+  }
+  self->Post(step == 1 ? WM_UPGRADE_START_MCU : WM_UPGRADE_START_FLASH);
+  std::uint8_t p = 0;
+  bool ended = false;
+  while (self->m_stop.load() != 1) {
+    p = engine.UpgradeProcess();
+    if (p > 100) {
+      ended = true;
+      break;
+    }
+    self->Post(WM_UPGRADE_PROGRESS, p);
+  }
+  if (!ended) {
+    // Stopped from outside: the transfer did not complete.
+    engine.Abort();
+    p = fw::UPG_PROGRESS_FAIL;
+  }
+  self->Post(p == fw::UPG_PROGRESS_FAIL ? WM_UPGRADE_FAILED : WM_UPGRADE_DONE);
+}
+
+void CForceUpdateWnd::ContinueUpdate() {
+  if (WorkerRunning()) {
+    // The device was back before the worker reported its end: go on once it has.
+    m_continuePending = true;
+    return;
+  }
+  const int step = m_step.load();
+  if (step == 1 && !m_flashPath.empty()) {
+    BeginUpdate();
+    return;
+  }
+  if (step == 1 || step == 2) {
+    if (m_pFactory && m_pFactory->IsSelected()) {
+      SetTips(fw::LanguageText(u"${update_factory}"));
+      ResetMcuFactoryDefault();
+      return;
+    }
+    SetTips(fw::LanguageText(u"${update_finish}"));
+    m_finished = true;
+  } else {
+    m_finished = true;
+    if (step == 3) SetTips(fw::LanguageText(u"${update_finish}"));
+  }
+  EnableButtons(true);
+  m_step.store(0);
+}
+
+void CForceUpdateWnd::ResetMcuFactoryDefault() {
+  WriteLogA("%s\n", "CForceUpdateWnd::ResetMcuFactoryDefault");
+  if (WorkerRunning()) return;
+  m_step.store(3);
+  StartWorker(&CForceUpdateWnd::ForceUpdateFactoryThread);
+}
+
+void CForceUpdateWnd::ForceUpdateFactoryThread(void* wnd) {
+  auto* self = static_cast<CForceUpdateWnd*>(wnd);
+  WriteLog(u"Factory default thread start!\n");
+  Sleep(kFactoryDelayMs);
+  if (self->m_channel) self->m_channel->MCU_Factory_Default();
+  self->Post(WM_FACTORY_RESET_DONE);
+  WriteLog(u"Factory default thread end!\n");
+}
+
+void CForceUpdateWnd::ShowProgress(int percent) {
+  const int step = m_step.load();
+  if (step == 1) {
+    SetTips(fw::FormatIntText(u"${update_progress_mcu}", {percent}));
+    if (m_pMcuProgress) m_pMcuProgress->SetValue(percent);
+  } else if (step == 2) {
+    SetTips(fw::FormatIntText(u"${update_progress_flash}", {percent}));
+    if (m_pFlashProgress) m_pFlashProgress->SetValue(percent);
+  }
+}
+
+void CForceUpdateWnd::ShowStatus(UINT msg) {
+  const int step = m_step.load();
+  switch (msg) {
+    case WM_FACTORY_RESET_DONE:
+      SetTips(fw::LanguageText(u"${update_factory_reboot}"));
+      break;
+    case WM_UPGRADE_DONE:
+      if (step == 1) SetTips(fw::LanguageText(u"${update_reboot_mcu}"));
+      else if (step == 2) SetTips(fw::LanguageText(u"${update_reboot_flash}"));
+      break;
+    case WM_UPGRADE_FAILED:
+      SetTips(fw::LanguageText(u"${update_fail}"));
+      break;
+    case WM_UPGRADE_LOAD_FAILED:
+      SetTips(fw::LanguageText(u"${load_fw_fail}"));
+      break;
+    case WM_UPGRADE_START_MCU:
+      SetTips(fw::LanguageText(u"${update_start_mcu}"));
+      break;
+    case WM_UPGRADE_START_FLASH:
+      SetTips(fw::LanguageText(u"${update_start_flash}"));
+      break;
+    default:
+      return;
+  }
+  if (msg == WM_UPGRADE_FAILED || msg == WM_UPGRADE_LOAD_FAILED) {
+    EnableButtons(true);
+    m_step.store(0);
+    // The device stays usable: commands flow again while it is connected; a device that
+    // was lost is connected again by the next arrival.
+    if (m_channel && m_channel->IsConnected()) m_channel->EnableCmdQueue();
+  }
+}
+
+LRESULT CForceUpdateWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL& bHandled) {
+  bHandled = TRUE;
+  switch (uMsg) {
+    case WM_UPGRADE_PROGRESS:
+      ShowProgress(static_cast<int>(wParam));
+      return 0;
+    case WM_UPGRADE_START_MCU:
+    case WM_UPGRADE_START_FLASH:
+      ShowStatus(uMsg);
+      return 0;
+    case WM_UPGRADE_DONE:
+    case WM_UPGRADE_FAILED:
+    case WM_UPGRADE_LOAD_FAILED:
+    case WM_FACTORY_RESET_DONE:
+      // The worker's last act was this post.
+      JoinWorker();
+      if (m_pendingClose >= 0) {
+        // The dialog closes as asked; a transfer it stopped is not reported as done.
+        if (uMsg != WM_UPGRADE_DONE || m_stop.load() != 1) ShowStatus(uMsg);
+        Close(static_cast<UINT>(m_pendingClose));
+        return 0;
+      }
+      ShowStatus(uMsg);
+      if (m_continuePending) {
+        m_continuePending = false;
+        // A failed step went back to 0 and waits for the user; a finished one goes on.
+        if (uMsg == WM_UPGRADE_DONE || uMsg == WM_FACTORY_RESET_DONE) ContinueUpdate();
+      }
+      return 0;
+    default:
+      bHandled = FALSE;
+      return 0;
+  }
+}
+
+int ShowForceUpdateWnd(HWND parent, HidCmdChannel* channel, const char16_t* mcuPath, const char16_t* flashPath) {
+  auto* dialog = new CForceUpdateWnd();
+  bool finished = false;
+  const std::u16string mcu = mcuPath ? mcuPath : u"";
+  const std::u16string flash = flashPath ? flashPath : u"";
+  const int result = dialog_frame::Run(dialog, parent, u"updatefwwnd", [&] {
+    g_instance.store(dialog);
+    dialog->SetFinishedOut(&finished);
+    dialog->SetChannel(channel);
+    dialog->SetImagePaths(mcu, flash);
+  });
+  // The dialog is gone: its finished flag was handed over before it was freed.
+  g_instance.store(nullptr);
+  return finished ? 1 : result;
+}
+
+namespace fw {
+
+CForceUpdateWnd* ForceUpdateWndInstance() { return g_instance.load(); }
+bool IsForceUpdateRunning() { return g_running.load(); }
+
+bool ContinueForceUpdate() {
+  bool found = false;
+  RunOnUiThread([&] {
+    if (CForceUpdateWnd* w = g_instance.load()) {
+      found = true;
+      w->ContinueUpdate();
+    }
+  });
+  return found;
+}
+
+int ForceUpdateFirmware(HWND mainWnd, HidCmdChannel* channel, int major, int minor, std::atomic<bool>* running) {
+  const std::u16string question = FormatIntText(u"${update_tips}", {major, minor, kRequiredMajor, kRequiredMinor});
+  if (ShowMsgWnd(mainWnd, u"${tips}", question.c_str()) != 1) return 0;
+  WriteLog(u"Start force update!\n");
+  PreparedImages images;
+  const int code = WriteBuiltInImages(images);
+  if (code != 0) {
+    const std::u16string text = fmt16::FormatW(u"File prepare error. error code %d", code);
+    const char16_t* const captions[3] = {u"${confirm}", nullptr, nullptr};
+    ShowMsgWndEx(mainWnd, u"${tips}", text.c_str(), captions, 1);
+    return 0;
+  }
+  g_running.store(true);
+  if (running) running->store(true);
+  const int result = ShowForceUpdateWnd(mainWnd, channel, images.mcuPath.c_str(), images.flashPath.c_str());
+  if (running) running->store(false);
+  g_running.store(false);
+  return result;
+}
+
+}  // namespace fw

@@ -1,0 +1,364 @@
+#include "firmware/upgrade_engine.h"
+
+#include <cstring>
+
+#include "app/log.h"
+#include "device/hid_cmd_channel.h"
+#include "platform/systime.h"
+
+namespace fw {
+
+namespace {
+
+constexpr std::uint8_t kMcuBlockData = 32;
+constexpr std::uint8_t kFlashBlockData = 50;
+constexpr int kIdlePollMs = 5;
+
+void PutU32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+}
+
+}  // namespace
+
+EngineSettings& DefaultEngineSettings() {
+  static EngineSettings settings;
+  return settings;
+}
+
+UpgradeEngine::UpgradeEngine(HidCmdChannel* channel, const EngineSettings& settings)
+    : mChannel(channel), mSettings(settings) {}
+
+UpgradeEngine::~UpgradeEngine() { Abort(); }
+
+ImageCheck UpgradeEngine::Check() const {
+  ImageCheck c;
+  c.expectedModel = mChannel->ImageModel();
+  c.force = mForce == 1;
+  return c;
+}
+
+int UpgradeEngine::MCUUpgParsingFile(std::u16string_view path) {
+  WriteLog(u"MCUUpgParsingFile!\n");
+  mImages.target = UPG_TARGET_MCU;
+  mChannel->sys_upg_status.store(UPG_ENTER);
+  if (!mChannel->IsConnected()) return UPG_USB_DISCONNECTED;
+  const int r = McuImageParse(path, UPG_TARGET_MCU, Check(), mImages);
+  if (r == UPG_OK) mMcuRemaining = mImages.mcu.size;
+  return r;
+}
+
+int UpgradeEngine::MCUUpgBLParsingFile(std::u16string_view path) {
+  WriteLog(u"MCUUpgBLParsingFile!\n");
+  mImages.target = UPG_TARGET_BL;
+  mChannel->sys_upg_status.store(UPG_ENTER);
+  if (!mChannel->IsConnected()) return UPG_USB_DISCONNECTED;
+  const int r = McuImageParse(path, UPG_TARGET_BL, Check(), mImages);
+  if (r == UPG_OK) mMcuRemaining = mImages.mcu.size;
+  return r;
+}
+
+int UpgradeEngine::FlashUpgParsingFile(std::u16string_view path) {
+  WriteLog(u"FlashUpgParsingFile!\n");
+  if (!mChannel->IsConnected()) {
+    WriteLog(u"USB disconnected!\n");
+    return UPG_USB_DISCONNECTED;
+  }
+  mImages.target = UPG_TARGET_FLASH;
+  mChannel->sys_upg_status.store(UPG_START);
+  mChannel->ClearRxRing();
+  return FlashImageParse(path, Check(), mImages);
+}
+
+int UpgradeEngine::ParsingMergedFWFile(std::u16string_view path) {
+  const int r = fw::ParsingMergedFWFile(path, Check(), mImages);
+  if (r == UPG_OK) mMcuRemaining = mImages.mcu.size;
+  return r;
+}
+
+bool UpgradeEngine::WaitQueueIdle() {
+  const std::uint32_t start = GetTickCount();
+  while (!mChannel->IsCmdQueueIdle()) {
+    if (static_cast<int>(GetTickCount() - start) >= mSettings.queueIdleTimeoutMs) return false;
+    Sleep(kIdlePollMs);
+  }
+  return true;
+}
+
+bool UpgradeEngine::Send(std::uint8_t mcmd, std::uint8_t sub, const std::uint8_t* payload, std::uint8_t len) {
+  return mChannel->SendCtrlCommand(mcmd, sub, OP_SET, payload, len);
+}
+
+int UpgradeEngine::ReadReply() {
+  auto lock = mChannel->LockRequest();
+  std::uint8_t* buf = mChannel->InBuf();
+  const bool got = mChannel->ReadHIDData(buf, mSettings.readTimeoutMs);
+  const int result = mChannel->LastReadResult();
+  if (!got) {
+    WriteLog(u"read data error! %d\n", result);
+    return result < 0 ? -1 : 0;
+  }
+  const int n = mChannel->NumberOfBytesRead();
+  WriteLog(u"has send out %d dtata... \n", n);
+  if (IsLogEnabled()) {
+    WriteLog(u"data return from devices is:\n");
+    WriteLog(u"%s", DumpReport(buf, static_cast<std::size_t>(n)));
+    WriteLog(u"\n\r");
+  }
+  if (mFinishSent) mFinishBytes.insert(mFinishBytes.end(), buf, buf + n);
+  return n;
+}
+
+int UpgradeEngine::StartCommand(std::uint8_t mcmd, std::uint8_t sub, const std::uint8_t* head) {
+  {
+    auto lock = mChannel->LockRequest();
+    // A device lost on the way is reported as such.
+    if (!Send(mcmd, sub, head, 4) || ReadReply() < 0) return UPG_USB_DISCONNECTED;
+  }
+  if (mChannel->sys_upg_status.load() == UPG_FAIL) return UPG_NO_ACK;
+  mChannel->UpgSubStep.store(UPG_SUB_SEND);
+  return UPG_OK;
+}
+
+int UpgradeEngine::McuUpgStart() { return StartCommand(MCMD_MCU, 0x02, mImages.mcu.head); }
+int UpgradeEngine::McuBLUpgStart() { return StartCommand(MCMD_MCU, 0xA1, mImages.mcu.head); }
+int UpgradeEngine::FlashUpgStart() { return StartCommand(MCMD_SCENE, 0x03, mImages.dsp.head); }
+
+void UpgradeEngine::ResetTransfer() {
+  mImages.ReleaseAll();
+  mActive = false;
+  mFinishSent = false;
+  mFinishAcked = false;
+  mFinishBytes.clear();
+  mSilentReads = 0;
+}
+
+int UpgradeEngine::UpgradeStart(std::u16string_view path) {
+  ResetTransfer();
+  mMcuRemaining = 0;
+  mDspSent = 0;
+  auto idle = [this](int r) {
+    ResetTransfer();
+    mChannel->sys_upg_status.store(UPG_IDLE);
+    return r;
+  };
+  // Whatever the worker still had queued goes out before the device is taken.
+  if (!WaitQueueIdle()) return idle(UPG_NO_ACK);
+
+  int r = UPG_FILE_INVALIE;
+  switch (KindFromFileName(path)) {
+    case ImageKind::kBootloader: r = MCUUpgBLParsingFile(path); break;
+    case ImageKind::kFlash: r = FlashUpgParsingFile(path); break;
+    case ImageKind::kMcu: r = MCUUpgParsingFile(path); break;
+    case ImageKind::kMerged: r = ParsingMergedFWFile(path); break;
+    case ImageKind::kUnknown: break;
+  }
+  if (r != UPG_OK) return idle(r);
+
+  const bool bootloader = IsBootloaderTarget(mImages.target);
+  // A merged file's reader leaves the state as it was; entering upgrade mode restarts the
+  // device, so the equaliser manager must already leave it alone.
+  if (mChannel->sys_upg_status.load() == UPG_IDLE) mChannel->sys_upg_status.store(UPG_ENTER);
+  {
+    auto lock = mChannel->LockRequest();
+    if (!bootloader) WriteLog(u"MCU_Enter_Upg_Mode\n");
+    const bool sent = Send(MCMD_MCU, bootloader ? 0xA0 : 0x01, nullptr, 0);
+    if (!sent || ReadReply() < 0) return idle(UPG_USB_DISCONNECTED);
+  }
+  if (mChannel->sys_upg_status.load() != UPG_START) return idle(UPG_NO_ACK);
+
+  if (mChannel->mAppRunning.load() == 1 && !bootloader) {
+    // The device restarts into its loader: open it again once it is back.
+    mChannel->CloseHIDDevice(false);
+    Sleep(static_cast<std::uint32_t>(mSettings.rebootWaitMs));
+    for (int i = 0; i < mSettings.reopenAttempts; ++i) {
+      mChannel->OpenHIDDevice();
+      if (mChannel->IsConnected()) break;
+      Sleep(static_cast<std::uint32_t>(mSettings.reopenRetryMs));
+    }
+  }
+  if (!mChannel->IsConnected()) return idle(UPG_USB_DISCONNECTED);
+
+  mChannel->ClearRxRing();
+  if (bootloader) {
+    r = McuBLUpgStart();
+  } else if (mImages.target == UPG_TARGET_MCU) {
+    r = McuUpgStart();
+  } else {
+    r = FlashUpgStart();
+  }
+  if (r != UPG_OK) return idle(r);
+  // Without an acknowledgement yet the state is still UPG_START: UpgradeProcess reads
+  // again, a bounded number of times.
+  if (mChannel->sys_upg_status.load() == UPG_START) mChannel->UpgSubStep.store(UPG_SUB_READ_ACK);
+  mActive = true;
+  return UPG_OK;
+}
+
+std::uint8_t UpgradeEngine::Progress() const {
+  if (mImages.target == UPG_TARGET_FLASH) {
+    if (mImages.dsp.size == 0) return 0;
+    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(mDspSent * 100u) / mImages.dsp.size);
+  }
+  if (mImages.mcu.size == 0) return 0;
+  return static_cast<std::uint8_t>(static_cast<std::uint32_t>((mImages.mcu.size - mMcuRemaining) * 100u) /
+                                   mImages.mcu.size);
+}
+
+void UpgradeEngine::Fail() {
+  mChannel->UpgSubStep.store(UPG_SUB_DONE);
+  mChannel->sys_upg_status.store(UPG_FAIL);
+}
+
+std::uint8_t UpgradeEngine::ReadAckStep() {
+  if (!mChannel->IsConnected()) {
+    Fail();
+    return Progress();
+  }
+  WriteLog(u"begain to read data...\n");
+  const int got = ReadReply();
+  if (got < 0) {
+    // The device went away during the read.
+    Fail();
+    return Progress();
+  }
+  if (got == 0) {
+    if (++mSilentReads >= mSettings.silentReadsLimit) Fail();
+    return Progress();
+  }
+  mSilentReads = 0;
+  const std::uint32_t state = mChannel->sys_upg_status.load();
+  if (state == UPG_SEND_BIN_DATA) {
+    mChannel->UpgSubStep.store(UPG_SUB_SEND);
+  } else if (state == UPG_FAIL) {
+    mChannel->UpgSubStep.store(UPG_SUB_DONE);
+  }
+  return Progress();
+}
+
+std::uint8_t UpgradeEngine::SendStep() {
+  std::memset(mBlock, 0, sizeof mBlock);
+  if (IsMcuTarget(mImages.target)) {
+    const bool bl = IsBootloaderTarget(mImages.target);
+    if (mMcuRemaining == 0) {
+      if (!SendFinish(MCMD_MCU, bl ? 0xA3 : 0x04)) return Progress();
+      WriteLog(bl ? u"upgrade mcu bootloader finished!\n" : u"upgrade mcu finished!\n");
+      return Progress();
+    }
+    if (!mChannel->IsConnected()) {
+      Fail();
+      return Progress();
+    }
+    std::uint32_t n = kMcuBlockData;
+    if (mMcuRemaining == mImages.mcu.size && mImages.mcu.size % kMcuBlockData != 0)
+      n = mImages.mcu.size % kMcuBlockData;
+    mMcuRemaining -= n;
+    PutU32(mBlock, mMcuRemaining);
+    std::memcpy(mBlock + 4, mImages.mcu.data + mMcuRemaining, n);
+    mChannel->sys_upg_status.store(UPG_WAITING_BIN_DATA_ACK);
+    mChannel->UpgSubStep.store(UPG_SUB_SENT);
+    if (!Send(MCMD_MCU, bl ? 0xA2 : 0x03, mBlock, 4 + kMcuBlockData)) Fail();
+    return Progress();
+  }
+
+  if (mDspSent >= mImages.dsp.size) {
+    if (!SendFinish(MCMD_SCENE, 0x05)) return Progress();
+    WriteLog(u"upgrade dsp finished!\n");
+    return Progress();
+  }
+  const std::uint32_t left = mImages.dsp.size - mDspSent;
+  const std::uint32_t n = left < kFlashBlockData ? left : kFlashBlockData;
+  std::memcpy(mBlock + 5, mImages.dsp.data + mDspSent, n);
+  mDspSent += n;
+  WriteLog(u"Total file len %ld; current read pos: %ld;  has read len %ld.\n", static_cast<long>(mImages.dsp.size),
+           static_cast<long>(n), static_cast<long>(mDspSent));
+  if (!mChannel->IsConnected()) {
+    Fail();
+    return Progress();
+  }
+  PutU32(mBlock, mDspSent - n);
+  mBlock[4] = static_cast<std::uint8_t>(n);
+  mChannel->sys_upg_status.store(UPG_WAITING_BIN_DATA_ACK);
+  mChannel->UpgSubStep.store(UPG_SUB_SENT);
+  if (!Send(MCMD_SCENE, 0x04, mBlock, static_cast<std::uint8_t>(5 + n))) Fail();
+  return Progress();
+}
+
+bool UpgradeEngine::SendFinish(std::uint8_t mcmd, std::uint8_t sub) {
+  // The finish and the reading of its acknowledgement are one request: the device
+  // restarts right after it, and whoever reacts to that (closing the device on its
+  // removal) waits until the acknowledgement has been read.
+  auto lock = mChannel->LockRequest();
+  mFinishSent = true;
+  mFinishBytes.clear();
+  if (!Send(mcmd, sub, nullptr, 0)) {
+    Fail();
+    return false;
+  }
+  mChannel->UpgSubStep.store(UPG_SUB_DONE);
+  mChannel->sys_upg_status.store(UPG_FINISH);
+  auto accepted = [&]() {
+    bool seen = false;
+    ForEachFrame(mFinishBytes.data(), mFinishBytes.size(),
+                 [&](std::uint8_t m, std::uint8_t s, std::uint8_t op, const std::uint8_t* d, std::size_t len) {
+                   if (m == mcmd && s == sub && op == OP_ACK && len >= 1 && d[0] == ACK_READY) seen = true;
+                 });
+    return seen;
+  };
+  // A few reads at most, as for every other reply.
+  for (int i = 0; i < mSettings.silentReadsLimit && !accepted(); ++i) {
+    if (ReadReply() < 0) break;
+  }
+  mFinishAcked = accepted();
+  mFinishSent = false;
+  if (!mFinishAcked) WriteLog(u"upgrade finish not acknowledged\n");
+  return true;
+}
+
+std::uint8_t UpgradeEngine::EndStep() {
+  // Done only when every block was acknowledged and the device accepted the finish.
+  const bool ok = mChannel->sys_upg_status.load() == UPG_FINISH && mFinishAcked;
+  if (mImages.target == UPG_TARGET_FLASH) {
+    WriteLog(u"MCU_Reboot_Ctrl\n");
+    auto lock = mChannel->LockRequest();
+    if (Send(MCMD_MCU, 0x8F, nullptr, 0)) ReadReply();
+  }
+  ResetTransfer();
+  mChannel->sys_upg_status.store(UPG_IDLE);
+  mChannel->UpgSubStep.store(UPG_SUB_DONE);
+  return ok ? UPG_PROGRESS_DONE : UPG_PROGRESS_FAIL;
+}
+
+std::uint8_t UpgradeEngine::UpgradeProcess() {
+  if (!mActive) return UPG_PROGRESS_FAIL;
+  const std::int16_t sub = mChannel->UpgSubStep.load();
+  if (sub == UPG_SUB_SENT) {
+    mChannel->UpgSubStep.store(UPG_SUB_READ_ACK);
+    return Progress();
+  }
+  if (sub == UPG_SUB_READ_ACK) return ReadAckStep();
+  switch (mChannel->sys_upg_status.load()) {
+    case UPG_SEND_BIN_DATA:
+      return SendStep();
+    case UPG_FINISH:
+    case UPG_FAIL:
+      return EndStep();
+    default:
+      // Nothing can move the transfer on from here (its state was changed under it):
+      // end it as failed rather than turn in place.
+      Fail();
+      return EndStep();
+  }
+}
+
+void UpgradeEngine::Abort() {
+  if (!mActive) return;
+  WriteLog(u"upgrade stopped\n");
+  ResetTransfer();
+  mChannel->sys_upg_status.store(UPG_IDLE);
+  mChannel->UpgSubStep.store(UPG_SUB_DONE);
+}
+
+}  // namespace fw

@@ -1,0 +1,106 @@
+// The upgrade engine: transfers one verified image to the processor over the command
+// channel's transport. UpgradeStart reads and checks the file, puts the device into
+// upgrade mode (re-opening it when it restarts into its loader) and sends the start
+// command with the image's HEAD; UpgradeProcess then performs one step per call (send a
+// block, arm the read, read its acknowledgement) until it reports 101 (done) or 255
+// (failed). The acknowledgements are decoded by the channel, which moves its upgrade
+// state (sys_upg_status) and sub-step.
+//
+// The caller holds the device alone for the whole upgrade: it disables the command queue
+// first; UpgradeStart then waits until the queue's worker is idle.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "firmware/frame_scan.h"
+#include "firmware/image_files.h"
+
+class HidCmdChannel;
+
+namespace fw {
+
+constexpr std::uint8_t UPG_PROGRESS_DONE = 101;
+constexpr std::uint8_t UPG_PROGRESS_FAIL = 255;
+
+// The engine's waits and bounds; tests shorten them.
+struct EngineSettings {
+  int rebootWaitMs = 8000;       // after closing a device that restarts into its loader
+  int reopenRetryMs = 500;       // between attempts to open it again
+  int reopenAttempts = 10;
+  int readTimeoutMs = 10000;     // one reply
+  int silentReadsLimit = 3;      // reads in a row that bring nothing before the transfer fails
+  int queueIdleTimeoutMs = 30000;  // for the command worker to finish what it had queued
+};
+
+// The settings every engine starts with; tests may change them for the whole process.
+EngineSettings& DefaultEngineSettings();
+
+class UpgradeEngine {
+ public:
+  explicit UpgradeEngine(HidCmdChannel* channel, const EngineSettings& settings = DefaultEngineSettings());
+  ~UpgradeEngine();
+  UpgradeEngine(const UpgradeEngine&) = delete;
+  UpgradeEngine& operator=(const UpgradeEngine&) = delete;
+
+  // 0 (call UpgradeProcess), or 1 to 4 with the state back at UPG_IDLE.
+  int UpgradeStart(std::u16string_view path);
+  // 0..100 progress, 101 done, 255 failed.
+  std::uint8_t UpgradeProcess();
+  // Ends a transfer that its caller stops: buffers released, state UPG_IDLE. Nothing
+  // after a transfer that already ended.
+  void Abort();
+
+  // The readers with the channel's settings around them.
+  int MCUUpgParsingFile(std::u16string_view path);
+  int MCUUpgBLParsingFile(std::u16string_view path);
+  int FlashUpgParsingFile(std::u16string_view path);
+  int ParsingMergedFWFile(std::u16string_view path);
+  void SetForceUpdate(std::uint8_t flag) { mForce = flag; }
+
+  // Start helpers: 4 when the start was refused, else 0 with the sub-step UPG_SUB_SEND.
+  int McuUpgStart();
+  int McuBLUpgStart();
+  int FlashUpgStart();
+
+  const UpgImages& Images() const { return mImages; }
+  std::uint8_t Target() const { return mImages.target; }
+  std::uint32_t McuRemaining() const { return mMcuRemaining; }
+  std::uint32_t DspSent() const { return mDspSent; }
+  bool Active() const { return mActive; }
+
+ private:
+  ImageCheck Check() const;
+  bool WaitQueueIdle();
+  bool Send(std::uint8_t mcmd, std::uint8_t sub, const std::uint8_t* payload, std::uint8_t len);
+  // One read through the channel's parser; the bytes are dumped to the log. Returns the
+  // hidapi result (bytes, 0 time-out, -1 device gone).
+  int ReadReply();
+  int StartCommand(std::uint8_t mcmd, std::uint8_t sub, const std::uint8_t* head);
+  std::uint8_t Progress() const;
+  std::uint8_t SendStep();
+  std::uint8_t EndStep();
+  // Sends the finish command and reads its acknowledgement; false when it could not be
+  // written (the transfer then fails).
+  bool SendFinish(std::uint8_t mcmd, std::uint8_t sub);
+  std::uint8_t ReadAckStep();
+  void Fail();
+  void ResetTransfer();
+
+  HidCmdChannel* mChannel;
+  EngineSettings mSettings;
+  UpgImages mImages;
+  std::uint8_t mForce = 0;
+  std::uint32_t mMcuRemaining = 0;
+  std::uint32_t mDspSent = 0;
+  std::uint8_t mBlock[128] = {};
+  int mSilentReads = 0;
+  bool mActive = false;         // a transfer is set up and has not ended
+  bool mFinishSent = false;
+  bool mFinishAcked = false;
+  std::vector<std::uint8_t> mFinishBytes;  // what came back after the finish command
+};
+
+}  // namespace fw
