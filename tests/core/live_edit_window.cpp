@@ -174,7 +174,7 @@ void LiveEdit::SetUp() {
   o.reboot_ms = 0;
   sim::Reset(o);
   win_ = std::make_unique<LiveEditWindow>();
-  win_->Open();
+  win_->Open(Dpi());
   M().ConnectDevice(false);
   coretest::PumpUntil([&] { return ctl::IsSelected(M().mBtnConnect) && M().cmdChannel.IsConnected(); });
   coretest::PumpIdle();

@@ -31,6 +31,8 @@ std::string Describe(const sim::Request& r);
 
 class LiveEdit : public ::testing::Test {
  protected:
+  // The paint manager's DPI the window opens with.
+  virtual int Dpi() const { return 96; }
   void SetUp() override;
   void TearDown() override;
 
