@@ -11,7 +11,9 @@
 #include "app/log.h"
 #include "app/msg_wnd.h"
 #include "app/skin_setup.h"
+#include "core/link_pairs.h"
 #include "core/manager_hooks.h"
+#include "dialogs/link_sel_wnd.h"
 #include "eqgraph/circle_progress.h"
 #include "eqgraph/sbutton.h"
 #include "eqgraph/ui_equalizer.h"
@@ -64,6 +66,8 @@ CMainWnd::CMainWnd() {
   ManagerHooks& hooks = GetManagerHooks();
   hooks.msgBox = ShowMsgWnd;
   hooks.msgBoxEx = ShowMsgWndEx;
+  // The link button chooses its pairs in the output link selection dialog.
+  SetLinkSelectLauncher(&ShowMsgLinkSelWnd);
   AddVirtualWnd(u"mainpage", &mMainPage);
   mMainPage.SetPaintManager(&m_pm);
   CDPI::SetDPIAwareness(2);  // per-monitor awareness; Qt's own scaling is off here
