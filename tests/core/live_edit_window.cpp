@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/msg_wnd.h"
 #include "core/link_pairs.h"
+#include "core/manager_hooks.h"
 #include "dialogs/link_sel_wnd.h"
 #include "platform/format.h"
 #include "platform/wstr.h"
@@ -167,7 +169,10 @@ void AnswerWith(const std::u16string& button) {
 void LiveEdit::SetUp() {
   uitest::SetUpSkin();
   LanguageTexts::Instance().SetLanguage(u"en");
-  coretest::InstallMessageBoxHooks();
+  // The message boxes answer as each test says (AnswerWith), nothing answers by itself.
+  ManagerHooks& hooks = GetManagerHooks();
+  hooks.msgBox = &ShowMsgWnd;
+  hooks.msgBoxEx = &ShowMsgWndEx;
   SetLinkSelectLauncher(&ShowMsgLinkSelWnd);
   sim::Options o;
   o.frame_us = 0;
