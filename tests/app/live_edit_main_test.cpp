@@ -22,6 +22,9 @@ class LiveEditMain : public mwtest::MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
+    // The lock name must outlive the window (the shared set-up hands over a temporary's text).
+    static const std::string instance = mwtest::InstanceNameForThisProcess();
+    CMainWnd::Settings().instanceName = instance.c_str();
     wnd_ = Open();
     Drain();
   }
