@@ -101,6 +101,17 @@ TEST_F(LiveEditMain, EditsReachTheProcessorForAnOutputAndItsPartner) {
   EXPECT_EQ(uitest::Text(wnd_, u"edit_main_volume"), u"-6dB");
 }
 
+TEST_F(LiveEditMain, ReturnInAGainEditCommitsItInGraphicMode) {
+  ASSERT_FALSE(M().mBtnArgEq->IsSelected());  // graphic mode: frequency and Q edits are off
+  Type(u"eq_gain_4", u"-2.5", false);
+  CControlUI* focus = uitest::Manager(wnd_)->GetFocus();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(std::u16string(focus->GetName()), u"eq_gain_5");
+  Drain();
+  EXPECT_NEAR(sim::LiveSettings().ch[0].bands[4].GainDb(), -2.5, 1e-9);
+  EXPECT_FLOAT_EQ(M().currentProfile.channels[0].eqArray[4].gain, -2.5f);
+}
+
 TEST_F(LiveEditMain, SourceMixingAndSpeakerButtons) {
   ASSERT_TRUE(UiDriver::PickComboItem(dynamic_cast<CComboUI*>(C(u"btn_input_source")), 2));
   Click(u"option_ch_in2_0");
