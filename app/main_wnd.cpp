@@ -38,8 +38,8 @@ const char16_t* const kConfirmOnly[3] = {u"${confirm}", nullptr, nullptr};
 void ShowTip(HWND owner, const char16_t* text) { ShowMsgWndEx(owner, u"${tips}", text, kConfirmOnly, 1); }
 
 std::string InstanceName() {
-  const char* configured = CMainWnd::Settings().instanceName;
-  if (configured) return configured;
+  const std::string& configured = CMainWnd::Settings().instanceName;
+  if (!configured.empty()) return configured;
   return fmt16::FormatA("QUENDALINK_%s", "zivra dsp");
 }
 
@@ -75,6 +75,13 @@ CMainWnd::CMainWnd() {
 
 CMainWnd::~CMainWnd() {
   mDisplayWatcher.Stop();
+  // The registration lasts as long as the window object: the process ends right after
+  // it, and a window that is gone must not stay a receiver.
+  if (mDevNotify) {
+    UnregisterDeviceNotification(mDevNotify);
+    platform::StopDeviceEventSource();
+  }
+  mDevNotify = nullptr;
   if (mMenu) {
     CMenuWnd::DestroyMenu();
     delete mMenu;

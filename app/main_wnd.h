@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/equalizer_manager.h"
 #include "platform/devnotify.h"
@@ -41,8 +42,8 @@ class CMainWnd : public DuiLib::WindowImplBase {
     // Screen signals are ignored until none has come for this long after the window's
     // initialisation (a burst while the desktop settles restarts nothing).
     int displayQuietMs = 1500;
-    // Name of the single-instance lock ("QUENDALINK_%s" with "zivra dsp").
-    const char* instanceName = nullptr;
+    // Name of the single-instance lock; empty: "QUENDALINK_%s" with "zivra dsp".
+    std::string instanceName;
   };
   static Options& Settings();
 

@@ -40,8 +40,7 @@ void SetUp() {
   sim::Options o;  // the demo's timing: one report per 1 ms frame each way
   o.reboot_ms = 0;
   sim::Reset(o);
-  static const std::string name = "QUENDALINK_zivra dsp bench " + std::to_string(::getpid());
-  CMainWnd::Settings().instanceName = name.c_str();
+  CMainWnd::Settings().instanceName = "QUENDALINK_zivra dsp bench " + std::to_string(::getpid());
 }
 
 bool Connected(CMainWnd* w) {

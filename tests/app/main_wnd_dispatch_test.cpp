@@ -4,10 +4,13 @@
 // the window buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
+#include "app/log.h"
 #include "app/main_wnd_focus.h"
 #include "eqgraph/ui_equalizer.h"
 #include "platform/wstr.h"
@@ -47,7 +50,7 @@ class Dispatch : public mwtest::MainWindowTest {
     return f ? std::u16string(f->GetName()) : u"<none>";
   }
   void ConfirmNextBox() {
-    uitest::AnswerNextModal([](CWindowWnd* box) { uitest::Click(box, u"confirm_btn"); });
+    mwtest::AnswerNextMessageBox([](CWindowWnd* box) { uitest::Click(box, u"confirm_btn"); });
   }
   // Clicks into an edit (it takes the focus), then presses a key there.
   void KeyIn(const char16_t* edit, WPARAM vk) {
@@ -265,6 +268,49 @@ TEST(FocusRing, TargetsOutsideTheirRowOrOffTheRingDoNotMove) {
     SCOPED_TRACE(wstr::WideToUtf8(c.sender));
     EXPECT_EQ(mainwnd::RingTarget(c.sender, c.i, c.forwards, c.n, allOn), c.to);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The log keeps the dispatch's lines exactly as they have always been written, misspellings
+// included: people compare stored logs with them.
+TEST_F(Dispatch, LogLinesKeepTheirWording) {
+  char dir[] = "/tmp/zivra_dispatch_log_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/save.log";
+  ASSERT_TRUE(InitConsoleWindow(wstr::Utf8ToWide(path).c_str()));
+  ASSERT_TRUE(uitest::Click(wnd_, u"ch_show_2"));
+  UiDriver::Click(C(u"eq_gain_4"));
+  UiDriver::Pump();
+  UiDriver::Key(wnd_, VK_RIGHT);
+  UiDriver::Pump();
+  UiDriver::Wheel(C(u"eq_slider_6"), 1);
+  UiDriver::Pump();
+  mwtest::AnswerNextMessageBox([](CWindowWnd* box) { uitest::Click(box, u"confirm_btn"); });
+  sim::Unplug();
+  PumpUntil([this] { return !wnd_->Manager().cmdChannel.IsConnected(); });
+  mwtest::PumpFor(20);
+  CloseLog();
+  const std::vector<std::u16string> lines = mwtest::LogLines(path);
+  auto has = [&](const std::u16string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  for (const char16_t* expected : {
+           u"Notify click",
+           u"Notify selectchanged",
+           u"on option ch_show_2 DUI_MSGTYPE_SELECTCHANGED index 2",
+           u"on eq_gain_4 DUI_MSGTYPE_SETFOCUS",
+           u"on mSliderChDelay SetVisible false",
+           u"on eq eq_gain_4 setfocus index 4",
+           u"on edit eq_gain_4 DUI_MSGTYPE_VALUECHANGED_RIGHT",
+           u"on eq eq_gain_4 killfocus index 4",
+           u"on eq_gain_4 DUI_MSGTYPE_KILLFOCUS",
+           u"on eq silder eq_slider_6 valuechanged index 6",
+           u"Message DBT_DEVICEREMOVECOMPLETE",
+       }) {
+    EXPECT_TRUE(has(expected)) << wstr::WideToUtf8(expected);
+  }
+  std::system((std::string("rm -rf '") + dir + "'").c_str());
 }
 
 }  // namespace

@@ -49,20 +49,6 @@ void ScreenBurst() {
   emit qApp->screenAdded(QGuiApplication::screens().back());
 }
 
-std::vector<std::u16string> LogLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-  std::vector<std::u16string> lines;
-  std::size_t start = 0;
-  for (std::size_t p; (p = text.find(u'\n', start)) != std::u16string::npos; start = p + 1)
-    lines.push_back(text.substr(start, p - start));
-  return lines;
-}
-
 int LastIndexOf(const std::vector<std::u16string>& lines, const std::u16string& line) {
   for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i)
     if (lines[static_cast<std::size_t>(i)] == line) return i;
@@ -90,7 +76,7 @@ TEST_F(ProgramRun, TerminationSignalClosesThroughTheWindowAndTheLogEndsInOrder) 
   EXPECT_FALSE(sim::PcPresent());
   EXPECT_EQ(sim::OpenHandles(), 0);
 
-  const std::vector<std::u16string> lines = LogLines(logPath);
+  const std::vector<std::u16string> lines = mwtest::LogLines(logPath);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), u"InitConsoleWindow OK!");
   // The window disconnects (the PC leaves), the device closes, the command worker ends

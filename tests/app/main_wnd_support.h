@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -19,16 +21,17 @@
 #include "platform/appmsg.h"
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
+#include "toolkit/testing/screen_config.h"
 #include "toolkit/window.h"
 
 namespace mwtest {
 
 // The offscreen platform reads its screens from a file named before the application
-// starts; each process writes its own.
+// starts; each process writes its own, removed when the process ends.
 inline bool ConfigureScreens(const std::string& screensJson) {
-  const std::string path = "/tmp/zivra_mw_screens_" + std::to_string(::getpid()) + ".json";
-  std::ofstream(path) << screensJson;
-  ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
+  static DuiLib::driver::ScreenConfig config(screensJson);
+  if (config.Path().empty()) return false;
+  config.Use();
   return true;
 }
 
@@ -61,6 +64,19 @@ inline void TakePendingQuit() {
   DuiLib::CPaintManagerUI::MessageLoop();
 }
 
+// The next message box (a modal window with the message box's text control) is handed
+// to fn; other modal windows that open first, such as the loading box of a connect, are
+// left to close on their own.
+inline void AnswerNextMessageBox(std::function<void(DuiLib::CWindowWnd*)> fn) {
+  uitest::AnswerNextModal([fn](DuiLib::CWindowWnd* w) {
+    if (!uitest::Manager(w) || !uitest::Manager(w)->FindControl(u"MessageText")) {
+      AnswerNextMessageBox(fn);
+      return;
+    }
+    fn(w);
+  });
+}
+
 inline sim::Options FastSim() {
   sim::Options o;
   o.frame_us = 0;
@@ -68,7 +84,7 @@ inline sim::Options FastSim() {
   return o;
 }
 
-inline std::string InstanceNameForThisProcess() {
+inline const std::string& InstanceNameForThisProcess() {
   static const std::string name = "QUENDALINK_zivra dsp test " + std::to_string(::getpid());
   return name;
 }
@@ -78,13 +94,28 @@ inline bool Connected(CMainWnd* w) {
   return m.mBtnConnect && m.mBtnConnect->IsSelected() && m.cmdChannel.IsConnected();
 }
 
+// The lines of a log file (UTF-16LE, LF line ends).
+inline std::vector<std::u16string> LogLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  std::vector<std::u16string> lines;
+  std::size_t start = 0;
+  for (std::size_t p; (p = text.find(u'\n', start)) != std::u16string::npos; start = p + 1)
+    lines.push_back(text.substr(start, p - start));
+  return lines;
+}
+
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     uitest::SetUpSkin();
     LanguageTexts::Instance().SetLanguage(u"en");
     sim::Reset(FastSim());
-    CMainWnd::Settings().instanceName = InstanceNameForThisProcess().c_str();
+    CMainWnd::Settings().instanceName = InstanceNameForThisProcess();
     CMainWnd::Settings().displayQuietMs = 60 * 60 * 1000;  // no display changes unless a test arms it
   }
 
