@@ -143,17 +143,9 @@ void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
       }
       break;
     }
-    case 12:
-      break;
-    case 32:
-    case 33:
-    case 34:
-    case 48:
-    case 49:
-      break;  // freed unread
     default:
-      // Kinds of no concern here carry no record the main window must free, except the
-      // ones above; a record of an unknown kind is still the receiver's to free.
+      // 32, 33, 34, 48, 49 (input trim, mute and phase, trim and delay links) and every
+      // other kind that reaches the main window with a record: released unread.
       break;
   }
   std::free(record);

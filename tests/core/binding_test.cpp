@@ -78,6 +78,25 @@ TEST_F(Binding, WithTheAuxSourceAtBindingInputsThreeAndFourStartDisabled) {
   }
 }
 
+TEST_F(Binding, ChannelLevelSlidersGetTheirRangeWhateverTheLayoutSays) {
+  wnd_ = std::make_unique<MainTestWindow>();
+  wnd_->beforeInit = [](MainTestWindow& w) {
+    for (int c = 0; c < 6; ++c) {
+      auto* s = dynamic_cast<DuiLib::CSliderUI*>(w.PM().FindControl(fmt16::FormatW(u"slider_ch_volume_%d", c)));
+      ASSERT_TRUE(s);
+      s->SetMinValue(-100);
+      s->SetMaxValue(50);
+      s->SetChangeStep(1);
+    }
+  };
+  Open();
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_EQ(M().mSliderChVolume[c]->GetMinValue(), -600);
+    EXPECT_EQ(M().mSliderChVolume[c]->GetMaxValue(), 0);
+    EXPECT_EQ(M().mSliderChVolume[c]->GetChangeStep(), 10);
+  }
+}
+
 // A skin without a control degrades that control only.
 TEST_F(Binding, ALayoutWithoutSomeControlsBindsAndRunsNormally) {
   wnd_ = std::make_unique<MainTestWindow>();
