@@ -11,7 +11,9 @@
 #include "app/log.h"
 #include "app/msg_wnd.h"
 #include "app/skin_setup.h"
+#include "core/link_pairs.h"
 #include "core/manager_hooks.h"
+#include "dialogs/link_sel_wnd.h"
 #include "eqgraph/circle_progress.h"
 #include "firmware/force_update_wnd.h"
 #include "firmware/update_fw_wnd.h"
@@ -68,6 +70,8 @@ CMainWnd::CMainWnd() {
   hooks.msgBoxEx = ShowMsgWndEx;
   // The forced update, its continuation on reconnect and the manual window's close.
   fw::InstallManagerHooks();
+  // The link button chooses its pairs in the output link selection dialog.
+  SetLinkSelectLauncher(&ShowMsgLinkSelWnd);
   AddVirtualWnd(u"mainpage", &mMainPage);
   mMainPage.SetPaintManager(&m_pm);
   CDPI::SetDPIAwareness(2);  // per-monitor awareness; Qt's own scaling is off here
