@@ -208,7 +208,7 @@ TEST_F(BandEdit, SteppersMoveFromTheStoredValue) {
       {"Q wheel up from 8.98 is clamped by the commit", 3, u"eq_q_", 8.98f, true, 1, u"9.00", {"EQ ch0 b3 f40 q9.0 g0.0"}},
       {"Q up from 8.995 shows 9, within the same-value margin", 4, u"eq_q_", 8.995f, false, 1, u"9.00", {}},
       {"Q up at 9 does nothing", 5, u"eq_q_", 9.0f, true, 1, u"9.00", {}},
-      {"Q down", 6, u"eq_q_", 5.8f, false, -1, u"5.75", {"EQ ch0 b6 f80 q5.8 g0.0"}},
+      {"Q down: 5.75 goes out truncated to tenths", 6, u"eq_q_", 5.8f, false, -1, u"5.75", {"EQ ch0 b6 f80 q5.7 g0.0"}},
       {"frequency up", 17, u"eq_freq_", 5.8f, true, 1, u"1026", {"EQ ch0 b17 f1026 q5.8 g0.0"}},
       {"frequency down", 17, u"eq_freq_", 5.8f, false, -1, u"991", {"EQ ch0 b17 f991 q5.8 g0.0"}},
       {"frequency up at 20000 keeps the text", 30, u"eq_freq_", 5.8f, true, 1, u"20000", {}},
