@@ -316,14 +316,16 @@ int HidCmdChannel::WaitReport(hid_device* dev, std::uint8_t* buffer, std::int64_
     const int sliceMs = static_cast<int>((sliceUs + 999) / 1000);
     const auto start = Clock::now();
     const int got = hid_read_timeout(dev, buffer, kInputReportSize, sliceMs);
+    const std::int64_t spent =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
     if (got > 0) {
-      const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-      remainingUs -= std::min<std::int64_t>(spent, sliceUs);
+      remainingUs -= spent;
       return got;
     }
     if (got < 0) return -1;
-    // An empty slice has waited its whole time.
-    remainingUs -= sliceUs;
+    // An empty slice counts its whole time, or longer when waking up took longer (a busy
+    // machine), so that a limit is not stretched by the wake-ups of its slices.
+    remainingUs -= std::max<std::int64_t>(spent, sliceUs);
   } while (remainingUs > 0);
   return 0;
 }

@@ -255,7 +255,14 @@ TEST_F(BuilderTest, EveryBuilderSendsItsExactReportAndReadsAsItsCommandSays) {
     const auto reqs = devtest::Requests(hidstub::TakeEvents());
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].write, hidstub::Report(c.mcmd, c.sub, c.op, c.payload));
-    EXPECT_EQ(reqs[0].readMs, c.timeout == kNoRead ? 0 : c.timeout);
+    // A slice that the machine kept longer than asked counts the time it took, so the
+    // limits asked for add up to the request's limit or a little less.
+    if (c.timeout == kNoRead) {
+      EXPECT_EQ(reqs[0].readMs, 0);
+    } else {
+      EXPECT_LE(reqs[0].readMs, c.timeout);
+      EXPECT_GT(reqs[0].readMs, c.timeout / 2);
+    }
   }
 }
 
