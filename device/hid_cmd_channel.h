@@ -333,6 +333,8 @@ class HidCmdChannel {
   void TakeReport(const std::uint8_t* buffer, int count);
   // Reads and decodes every report already pending, without waiting.
   void TakePendingInput(hid_device_* dev);
+  // Moves every frame that may have started inside another one on by one byte.
+  void StepShadowFrames(std::uint8_t b);
   bool ReadsInterrupted() const;
   bool Enqueue(const zdev::McuCmd& cmd);
 
@@ -383,6 +385,17 @@ class HidCmdChannel {
     bool notReady = false;
   };
   Expectation mExpect;
+  // For the read dump's password mask (log on only): a frame may start inside another one
+  // (a report cut short lets the frame before it swallow the next frame's head), and the
+  // parser finds it again when the outer frame is dropped, after its bytes were dumped.
+  // Every frame head met starts a shadow parse, so their password bytes are masked too. At
+  // most one waits for its second head byte and each other lives one frame, so 64 suffice.
+  struct ShadowFrame {
+    std::uint8_t state = 0, n = 0, mcmd = 0;
+    std::uint8_t payload[60] = {};
+  };
+  ShadowFrame mShadowFrames[64];
+  int mShadowFrameCount = 0;
   std::uint32_t mFramesDecoded = 0;
   zdev::RequestLimits mLimits;
   std::atomic<bool> mDeviceSilent{false};

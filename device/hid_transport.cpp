@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "app/log.h"
@@ -316,14 +317,16 @@ int HidCmdChannel::WaitReport(hid_device* dev, std::uint8_t* buffer, std::int64_
     const int sliceMs = static_cast<int>((sliceUs + 999) / 1000);
     const auto start = Clock::now();
     const int got = hid_read_timeout(dev, buffer, kInputReportSize, sliceMs);
+    const std::int64_t spent =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
     if (got > 0) {
-      const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-      remainingUs -= std::min<std::int64_t>(spent, sliceUs);
+      remainingUs -= spent;
       return got;
     }
     if (got < 0) return -1;
-    // An empty slice has waited its whole time.
-    remainingUs -= sliceUs;
+    // An empty slice counts its whole time, or longer when waking up took longer (a busy
+    // machine), so that a limit is not stretched by the wake-ups of its slices.
+    remainingUs -= std::max<std::int64_t>(spent, sliceUs);
   } while (remainingUs > 0);
   return 0;
 }
@@ -379,15 +382,43 @@ void HidCmdChannel::TakeReport(const std::uint8_t* buffer, int count) {
     std::u16string dump;
     dump.reserve(static_cast<size_t>(count) * 3);
     for (int i = 0; i < count; ++i) {
-      AppendHex(dump, buffer[i], IsSecretByte(state, n, mcmd, scratch));
+      bool secret = IsSecretByte(state, n, mcmd, scratch);
+      for (int k = 0; k < mShadowFrameCount && !secret; ++k) {
+        const ShadowFrame& f = mShadowFrames[k];
+        secret = IsSecretByte(f.state, f.n, f.mcmd, f.payload);
+      }
+      AppendHex(dump, buffer[i], secret);
       state = FeedFrameByte(state, buffer[i], n, mcmd, scratch, [](std::uint8_t, std::uint8_t, const std::uint8_t*) {});
+      StepShadowFrames(buffer[i]);
     }
     WriteLog(u"read data: ");
     WriteLog(u"%s", dump);
+  } else {
+    mShadowFrameCount = 0;
   }
   for (int i = 0; i < count; ++i) PushRxByte(buffer[i]);
   WriteLog(u"\n");
   DrainRxRing();
+}
+
+void HidCmdChannel::StepShadowFrames(std::uint8_t b) {
+  int kept = 0;
+  bool waitingForHead = false;
+  for (int k = 0; k < mShadowFrameCount; ++k) {
+    ShadowFrame& f = mShadowFrames[k];
+    bool complete;
+    f.state = StepFrame(f.state, b, f.n, f.mcmd, f.payload, complete);
+    if (f.state == 0) continue;  // complete or overlong
+    if (f.state == 1) waitingForHead = true;
+    if (kept != k) mShadowFrames[kept] = f;
+    ++kept;
+  }
+  mShadowFrameCount = kept;
+  // One shadow waiting for 0x55 stands for every 0xAA met before it.
+  if (b == kFrameHead0 && !waitingForHead && mShadowFrameCount < static_cast<int>(std::size(mShadowFrames))) {
+    mShadowFrames[mShadowFrameCount] = ShadowFrame{};
+    mShadowFrames[mShadowFrameCount++].state = 1;
+  }
 }
 
 void HidCmdChannel::TakePendingInput(hid_device* dev) {
@@ -443,6 +474,7 @@ void HidCmdChannel::ClearRxRing() {
   auto lock = LockRequest();
   mRxRead = mRxWrite;
   mParseState = 0;
+  mShadowFrameCount = 0;
 }
 
 std::uint8_t HidCmdChannel::ParseFrameByte(std::uint8_t state, std::uint8_t b, std::uint8_t& n,

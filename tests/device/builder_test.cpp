@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/protocol.h"
+#include "device/reply_records.h"
 #include "hid_standin.h"
 #include "test_support.h"
 
@@ -255,7 +256,14 @@ TEST_F(BuilderTest, EveryBuilderSendsItsExactReportAndReadsAsItsCommandSays) {
     const auto reqs = devtest::Requests(hidstub::TakeEvents());
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].write, hidstub::Report(c.mcmd, c.sub, c.op, c.payload));
-    EXPECT_EQ(reqs[0].readMs, c.timeout == kNoRead ? 0 : c.timeout);
+    // A slice that the machine kept longer than asked counts the time it took, so the
+    // limits asked for add up to the request's limit or a little less.
+    if (c.timeout == kNoRead) {
+      EXPECT_EQ(reqs[0].readMs, 0);
+    } else {
+      EXPECT_LE(reqs[0].readMs, c.timeout);
+      EXPECT_GT(reqs[0].readMs, c.timeout / 2);
+    }
   }
 }
 
@@ -400,6 +408,27 @@ TEST_F(BuilderTest, TheChecksumOfTheLongestPasswordReplyIsMaskedToo) {
   EXPECT_NE(text.find("read data: ** 00 00"), std::string::npos);
   EXPECT_NE(text.find("password->len(12)"), std::string::npos);
   std::vector<winmsg::RecordedMessage> msgs = dispatcher_.Take();
+  devtest::FreeRecords(msgs);
+}
+
+TEST_F(BuilderTest, APasswordReplyBehindACutReportIsMaskedToo) {
+  // The first report ends inside a frame, so the password reply after it is first taken as
+  // that frame's bytes; it is found again once that frame fails its checksum.
+  const Bytes cut = {0xAA, 0x55, 0x0A, 0x01, 0x02};
+  Bytes reply = hidstub::Frame(3, {0x0D, 0xDD, 4, 'q', 'w', 'e', 'r', 0});
+  reply.resize(64, 0);
+  devtest::LogCapture log;
+  Feed(cut);
+  Feed(reply);
+  const std::string text = log.Finish();
+  EXPECT_NE(text.find("password->len(4)"), std::string::npos);  // it was decoded
+  EXPECT_EQ(text.find("71 77 65 72"), std::string::npos);
+  EXPECT_EQ(text.find("71 "), std::string::npos);
+  EXPECT_EQ(text.find("qwer"), std::string::npos);
+  std::vector<winmsg::RecordedMessage> msgs = dispatcher_.Take();
+  ASSERT_EQ(msgs.size(), 1u);
+  const auto* pwd = reinterpret_cast<const PasswordInfo*>(msgs[0].lp);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(pwd->pwd), 4), "qwer");
   devtest::FreeRecords(msgs);
 }
 

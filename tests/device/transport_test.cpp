@@ -1,6 +1,9 @@
 // The receive path: ring, frame parser, checksum and dispatch, and the device lifecycle.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "device/protocol.h"
 #include "hid_standin.h"
 #include "platform/appmsg.h"
@@ -237,6 +240,23 @@ TEST_F(TransportTest, ARequestReadsOnUntilItsOwnReply) {
   // A request whose reply never comes returns 0 after its limit.
   EXPECT_EQ(channel_->Get_Source(), 0);
   devtest::FreeRecords(msgs);
+}
+
+TEST_F(TransportTest, AReadLimitCountsTheTimeItsWaitsReallyTook) {
+  zdev::RequestLimits limits;
+  limits.requestMs = 100;
+  limits.sliceMs = 20;
+  channel_->SetRequestLimits(limits);
+  // A busy machine: every wait for input takes 50 ms although it asked for at most 20.
+  hidstub::SetReadHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+  EXPECT_EQ(channel_->Get_Source(), 0);
+  hidstub::SetReadHook(nullptr);
+  const auto reqs = devtest::Requests(hidstub::TakeEvents());
+  ASSERT_EQ(reqs.size(), 1u);
+  // The 100 ms are over after two such waits; counting only the 20 ms each asked for
+  // would stretch the limit to five of them.
+  EXPECT_GE(reqs[0].reads, 1);
+  EXPECT_LE(reqs[0].reads, 2);
 }
 
 }  // namespace
