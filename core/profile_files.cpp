@@ -16,7 +16,7 @@
 #include "app/log.h"
 #include "core/base64.h"
 #include "core/equalizer_manager.h"
-#include "core/notice_box.h"
+#include "core/manager_hooks.h"
 #include "platform/wstr.h"
 
 namespace {
@@ -229,16 +229,16 @@ void TellFailure(HWND owner, ProfileResult r) {
     case ProfileResult::kOk:
       return;
     case ProfileResult::kOpenError:
-      notice_box::Tell(owner, u"${profile_open_error}");
+      ManagerMsgBoxEx(owner, u"${tips}", u"${profile_open_error}");
       return;
     case ProfileResult::kNotJson:
     case ProfileResult::kInvalid:
       if (r == ProfileResult::kInvalid) WriteLog(u"read profile file error! error\n");
-      notice_box::Tell(owner, u"${profile_load_error}");
+      ManagerMsgBoxEx(owner, u"${tips}", u"${profile_load_error}");
       if (r == ProfileResult::kInvalid) WriteLog(u"read profile file error! error1\n");
       return;
     case ProfileResult::kModelMismatch:
-      notice_box::Tell(owner, u"${software_not_match}");
+      ManagerMsgBoxEx(owner, u"${tips}", u"${software_not_match}");
       WriteLog(u"read profile file error! error1\n");
       return;
   }
@@ -396,7 +396,7 @@ ProfileResult ProfileFile::ParseWholeText(const char* text, std::size_t length, 
 
 bool ProfileFile::WriteSceneFile(const DspProfile& record, const char16_t* path) {
   const bool ok = SaveFileReplacing(path, SceneFileText(record));
-  notice_box::Tell(mOwner, ok ? u"${profile_save_ok}" : u"${profile_create_error}");
+  ManagerMsgBoxEx(mOwner, u"${tips}", ok ? u"${profile_save_ok}" : u"${profile_create_error}");
   return ok;
 }
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/base64.h"
-#include "core/notice_box.h"
+#include "core/manager_hooks.h"
 #include "core/profile_files.h"
 #include "platform/wstr.h"
 
@@ -30,17 +30,26 @@ namespace {
 class Notices {
  public:
   Notices() {
-    notice_box::Install([this](HWND, const char16_t* title, const char16_t* text, const char16_t* const captions[3],
-                               int count) {
-      EXPECT_EQ(std::u16string(title), u"${tips}");
-      EXPECT_EQ(count, 1);
-      EXPECT_EQ(std::u16string(captions[0]), u"${confirm}");
-      texts.push_back(wstr::WideToUtf8(text));
-      return 1;
-    });
+    current_ = this;
+    saved_ = GetManagerHooks().msgBoxEx;
+    GetManagerHooks().msgBoxEx = &Record;
   }
-  ~Notices() { notice_box::Install({}); }
+  ~Notices() {
+    GetManagerHooks().msgBoxEx = saved_;
+    current_ = nullptr;
+  }
   std::vector<std::string> texts;
+
+ private:
+  static int Record(HWND, const char16_t* title, const char16_t* text, const char16_t* const captions[3], int count) {
+    EXPECT_EQ(std::u16string(title), u"${tips}");
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(std::u16string(captions[0]), u"${confirm}");
+    if (current_) current_->texts.push_back(wstr::WideToUtf8(text));
+    return 1;
+  }
+  static inline Notices* current_ = nullptr;
+  decltype(ManagerHooks::msgBoxEx) saved_ = nullptr;
 };
 
 class TempDir {
