@@ -29,8 +29,16 @@ void CNameMsgWnd::InitWindow() {
 }
 
 LRESULT CNameMsgWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  // The keyboard focus goes to the name once the box is on screen, so its line editor
+  // opens where the edit stands.
+  if (uMsg == WM_SHOWWINDOW && wParam && m_pNameEdit) {
+    const LRESULT r = WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+    m_pm.UpdateLayout();
+    m_pm.SetFocus(m_pNameEdit);
+    return r;
+  }
   // Typing anywhere in the box goes to the name.
-  if (uMsg == WM_KEYDOWN && m_pNameEdit) m_pm.SetFocus(m_pNameEdit);
+  if (uMsg == WM_KEYDOWN && m_pNameEdit && !m_pNameEdit->IsFocused()) m_pm.SetFocus(m_pNameEdit);
   return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 
@@ -81,7 +89,5 @@ void CNameMsgWnd::SetButtonTexts(DuiStr confirm, DuiStr cancel) {
 int ShowNameMsgWnd(HWND parent, char16_t (&name)[eqmodel::kSceneNameUnits]) {
   auto* box = new CNameMsgWnd();
   box->SetNameBuffer(&name);
-  return dialog_frame::Run(box, parent, kNameMsgWndName, [box] {
-    if (CControlUI* edit = box->GetPaintManager()->FindControl(u"name_edt")) box->GetPaintManager()->SetFocus(edit);
-  });
+  return dialog_frame::Run(box, parent, kNameMsgWndName);
 }
