@@ -8,6 +8,50 @@
 #include "core/ui_task.h"
 #include "platform/appmsg.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Runs fn on the UI thread behind everything already posted to the main window and waits
+// for it, but gives up when the manager is shutting down: the UI thread then waits for
+// this worker and cannot run the task. A task given up is marked so that it never runs
+// later. True when fn ran.
+bool RunOnUi(EqualizerManager* m, std::function<void()> fn) {
+  struct State {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+    bool ran = false;
+    bool abandoned = false;
+  };
+  auto state = std::make_shared<State>();
+  const bool posted = PostUiTask(m->mainWnd, [state, fn = std::move(fn)] {
+    {
+      std::lock_guard<std::mutex> lock(state->mu);
+      if (state->abandoned) return;
+    }
+    fn();
+    std::lock_guard<std::mutex> lock(state->mu);
+    state->ran = state->done = true;
+    state->cv.notify_all();
+  });
+  if (!posted) return false;
+  std::unique_lock<std::mutex> lock(state->mu);
+  while (!state->done) {
+    if (m->sceneWorkers.Stopping()) {
+      state->abandoned = true;
+      return false;
+    }
+    state->cv.wait_for(lock, std::chrono::milliseconds(5));
+  }
+  return state->ran;
+}
+
+}  // namespace
+
 void EqualizerManager::FinishSceneLoad() {
   for (int code = 1; code <= kSpeakerMaxCode; ++code) {
     ctl::SetText(mSpeaker[code], u"");
@@ -30,7 +74,7 @@ void LoadSenceThread(EqualizerManager* m) {
   ch.ReadScene(m->sceneIndex, 0);  // the processor copies the stored scene into its live settings
   m->PC_UI_Status_Init();
   // Runs behind every reply of the read-all.
-  RunOnUiAndWait(m->mainWnd, [m] { m->FinishSceneLoad(); });
+  RunOnUi(m, [m] { m->FinishSceneLoad(); });
   // Edits are sent again only to a processor that is still there.
   if (ch.IsConnected()) ch.EnableCmdQueue();
   ::PostMessage(ch.mSceneWnd.load(), WM_CLOSE_LOADING, 0, 0);
@@ -47,7 +91,7 @@ void SaveWholeSceneThread(EqualizerManager* m) {
     m->PC_UI_Status_Init();
     // The file is written on the UI thread after every reply above has been applied,
     // and only from a processor that is still connected: never from stale values.
-    RunOnUiAndWait(m->mainWnd, [m, &written] {
+    RunOnUi(m, [m, &written] {
       if (!m->cmdChannel.IsConnected() || m->sceneWorkers.Stopping()) return;
       ProfileFile file;
       file.SetOwner(m->mainWnd);
@@ -56,8 +100,9 @@ void SaveWholeSceneThread(EqualizerManager* m) {
   } else {
     WriteLog(u"SaveWholeSceneThread: no device connected\n");
   }
-  if (!m->sceneWorkers.Stopping())
+  RunOnUi(m, [m, written] {
     ManagerMsgBoxEx(m->mainWnd, u"${tips}", written ? u"${profile_save_ok}" : u"${profile_create_error}");
+  });
   ::PostMessage(m->mainWnd, WM_CLOSE_LOADING, 0, 0);
   WriteLog(u"SaveWholeSceneThread end!\n");
 }
@@ -65,7 +110,7 @@ void SaveWholeSceneThread(EqualizerManager* m) {
 void SetCurSceneThread(EqualizerManager* m) {
   WriteLog(u"SetCurSceneThread start!\n");
   m->SetReadCurProfileToMCU(m->currentProfile);
-  RunOnUiAndWait(m->mainWnd, [m] { m->SetReadCurProfileToUI(); });
+  RunOnUi(m, [m] { m->SetReadCurProfileToUI(); });
   ::PostMessage(m->mainWnd, WM_CLOSE_LOADING, 0, 0);
   WriteLog(u"SetCurSceneThread end!\n");
 }
@@ -73,7 +118,7 @@ void SetCurSceneThread(EqualizerManager* m) {
 void SetWholeProfileThread(EqualizerManager* m) {
   WriteLog(u"SetWholeProfileThread start!\n");
   m->SetReadWholeProfileToMCU();
-  RunOnUiAndWait(m->mainWnd, [m] { m->SetReadCurProfileToUI(); });
+  RunOnUi(m, [m] { m->SetReadCurProfileToUI(); });
   m->sceneWorkers.Sleep(m->wholeProfileDrainMs);  // the queued live commands drain meanwhile
   ::PostMessage(m->mainWnd, WM_CLOSE_LOADING, 0, 0);
   WriteLog(u"SetWholeProfileThread end!\n");

@@ -199,5 +199,88 @@ TEST_F(SceneDialog, LoadingAStoredSceneReadsItBackAndClosesTheBoxAfterTheReadAll
   EXPECT_EQ(reqs[0].data, (sim::Bytes{3, 0}));  // from scene 3 into the live settings
 }
 
+
+TEST_F(SceneDialog, DeletingClearsTheRowAtOnceAndTheAcknowledgementClosesTheBox) {
+  SetNames({{4, u"Gone"}});
+  sim::Modify([](sim::Processor& p) { p.scenes[3].ch[0].mute = 1; });
+  std::u16string rowDuring = u"<unset>";
+  HWND loadingBox = nullptr;
+  UiDriver::OnNextModal([&](CWindowWnd* dlg) {
+    EXPECT_EQ(TextOf(dlg, u"MessageTitle"), u"Delete scene");
+    UiDriver::OnNextModal([&](CWindowWnd* loading) {
+      loadingBox = loading->GetHWND();
+      rowDuring = Slot(m(), 4);
+    });
+    PickRow(dlg, 3);
+    ClickName(dlg, u"confirm_btn");  // no question
+    FinishAndExit(dlg, [&] { return loadingBox != nullptr && !::IsWindow(loadingBox); });
+  });
+  m().DeleteDSPSenceConfig();
+  EXPECT_EQ(rowDuring, u"");  // cleared before the processor answered
+  EXPECT_EQ(sim::SceneSettings(4), sim::FactorySettings());
+  const auto reqs = SceneRequests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].data, (sim::Bytes{4}));
+}
+
+TEST_F(SceneDialog, PickingWithoutARowDoesNothing) {
+  UiDriver::OnNextModal([&](CWindowWnd* dlg) {
+    ClickName(dlg, u"confirm_btn");  // no modal opens: the next line runs at once
+    ClickName(dlg, u"cancel_btn");
+  });
+  m().DeleteDSPSenceConfig();
+  EXPECT_TRUE(SceneRequests().empty());
+}
+
+// A slow processor: the user closes the loading box while the save still runs. A second
+// operation is refused until the first thread ends, and the late acknowledgement still
+// tells the user the scene was saved.
+TEST_F(SceneDialog, ASecondOperationIsRefusedWhileOneRunsAndALateAcknowledgementStillReports) {
+  sim::Fault slow;
+  slow.kind = sim::FaultKind::kLateReply;
+  slow.mcmd = 2;
+  slow.sub = 0x0B;  // the scene name
+  slow.param_ms = 300;
+  sim::AddFault(slow);
+  SetNames({{9, u"Keep"}});
+  std::vector<std::u16string> notices;
+  UiDriver::OnNextModal([&](CWindowWnd* dlg) {
+    UiDriver::OnNextModal([&](CWindowWnd* nameBox) {
+      UiDriver::OnNextModal([&](CWindowWnd* loading) { ClickName(loading, u"closebtn"); });
+      Activate(nameBox);
+      TypeInto(nameBox, u"Slow");
+      UiDriver::Key(nameBox, VK_RETURN);
+    });
+    PickRow(dlg, 0);
+    ClickName(dlg, u"confirm_btn");
+    // The box is gone while the save thread still waits for its first answer: saving
+    // into scene 9 now asks nothing and starts nothing.
+    coretest::PumpUntil([&] { return m().sceneWorkers.Busy() && uitest::Find(dlg, u"listitem0") != nullptr; });
+    PickRow(dlg, 8);
+    ClickName(dlg, u"confirm_btn");
+    UiDriver::OnNextModal([&](CWindowWnd* notice) {
+      notices.push_back(BoxText(notice));
+      ClickName(notice, u"confirm_btn");
+    });
+    FinishAndExit(dlg, [&] { return !notices.empty(); });
+  });
+  m().SaveSenceConfigToDSP();
+  EXPECT_EQ(notices, std::vector<std::u16string>{LanguageTexts::Instance().GetText(u"${save_scene_ok}")});
+  EXPECT_EQ(NameBytes(sim::SceneNameOf(1)), Padded("Slow"));
+  EXPECT_EQ(NameBytes(sim::SceneNameOf(9)), Padded("Keep"));
+  EXPECT_EQ(Slot(m(), 9), u"Keep");
+  EXPECT_EQ(SceneRequests().size(), 2u);  // the name and the save of scene 1 only
+}
+
+TEST_F(SceneDialog, ClosingTheWindowStopsAWriterInItsLongWait) {
+  // The whole-device writer keeps its box for a long while after its commands; closing
+  // the program must not wait for that.
+  m().wholeProfileDrainMs = 3600 * 1000;
+  ASSERT_TRUE(m().StartSceneThread(SetWholeProfileThread));
+  coretest::PumpUntil([&] { return m().sceneWorkers.Busy(); });
+  // TearDown closes the window and the manager goes with it; this returns only once the
+  // writer has been stopped and joined.
+}
+
 }  // namespace
 }  // namespace scenetest
