@@ -25,7 +25,13 @@ void MainTestWindow::InitWindow() {
     CDialogBuilder builder;
     builder.Create(kChannelSettingsLayout, {}, this, &m_pm, box);
   }
+  if (beforeInit) beforeInit(*this);
   manager.Init(&m_pm, GetHWND());
+  DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+  filter.dbcc_size = 32;
+  filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+  filter.dbcc_classguid = GUID_DEVINTERFACE_HID;
+  notify_ = RegisterDeviceNotification(GetHWND(), &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
 namespace {
@@ -51,15 +57,29 @@ void MainTestWindow::Notify(TNotifyUI& msg) {
 }
 
 LRESULT MainTestWindow::HandleCustomMessage(UINT msg, WPARAM wp, LPARAM lp, BOOL& handled) {
+  const bool reply = msg == WM_DSP_VALUE || msg == WM_MCU_VALUE || msg == WM_SCENE_VALUE || msg == WM_KTV_VALUE;
+  if (msg >= WM_USER + 200 && msg <= WM_USER + 260 && !reply) {
+    std::lock_guard<std::mutex> lock(mu_);
+    host_.push_back(msg);
+  }
   if (manager.HandleDeviceMessage(msg, wp, lp)) {
     handled = TRUE;
     return 0;
   }
-  if (msg >= WM_USER + 200 && msg <= WM_USER + 260) {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      host_.push_back(msg);
+  if (msg == WM_DEVICECHANGE) {
+    // The processor's arrival and removal, matched as the main window does.
+    const auto* b = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lp);
+    if (b && b->dbcc_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
+      const std::u16string path(b->dbcc_name);
+      const bool ours = path.find(u"HID") != std::u16string::npos && path.find(u"5750") != std::u16string::npos &&
+                        path.find(u"0483") != std::u16string::npos;
+      if (ours && wp == DBT_DEVICEARRIVAL) manager.DevicePlugin();
+      if (ours && wp == DBT_DEVICEREMOVECOMPLETE) manager.DevicePlugOut();
     }
+    handled = TRUE;
+    return 0;
+  }
+  if (msg >= WM_USER + 200 && msg <= WM_USER + 260) {
     if (msg == WM_CONNECT_FAILED) ManagerMsgBoxEx(GetHWND(), u"${tips}", u"${device_connect_fail}");
     handled = TRUE;
     return 0;
@@ -76,6 +96,8 @@ HWND MainTestWindow::Open(int dpi) {
 }
 
 void MainTestWindow::Close() {
+  if (notify_) UnregisterDeviceNotification(notify_);
+  notify_ = nullptr;
   if (GetHWND()) {
     manager.DisconnectDevice();
     ::DestroyWindow(GetHWND());
@@ -115,10 +137,69 @@ void PumpIdle() {
   }
 }
 
+namespace {
+
+struct BoxState {
+  std::mutex mu;
+  std::vector<std::u16string> texts;
+  int answer = 1;
+  int count = 0;
+};
+
+BoxState& Boxes() {
+  static BoxState s;
+  return s;
+}
+
+void ArmBoxAnswer() {
+  driver::UiDriver::OnNextModal([](CWindowWnd* w) {
+    int answer = 1;
+    {
+      BoxState& s = Boxes();
+      std::lock_guard<std::mutex> lock(s.mu);
+      CControlUI* text = driver::UiDriver::Find(w, u"MessageText");
+      s.texts.push_back(text ? std::u16string(text->GetText()) : std::u16string());
+      ++s.count;
+      answer = s.answer;
+    }
+    ArmBoxAnswer();
+    CControlUI* button = driver::UiDriver::Find(w, answer == 1 ? u"confirm_btn" : u"cancel_btn");
+    if (button) driver::UiDriver::Click(button);
+  });
+}
+
+}  // namespace
+
 void InstallMessageBoxHooks() {
+  static bool done = false;
   ManagerHooks& h = GetManagerHooks();
   h.msgBox = &ShowMsgWnd;
   h.msgBoxEx = &ShowMsgWndEx;
+  // A box takes its answer when its loop starts and gets it a moment later, so boxes that
+  // open together (the unplug notice from its own thread beside another) each need one
+  // waiting: a few are kept armed, and each answered box arms the next.
+  if (!done)
+    for (int i = 0; i < 4; ++i) ArmBoxAnswer();
+  done = true;
+  AnswerBoxesWith(1);
+  TakeBoxTexts();
+}
+
+void AnswerBoxesWith(int result) {
+  std::lock_guard<std::mutex> lock(Boxes().mu);
+  Boxes().answer = result;
+}
+
+std::vector<std::u16string> TakeBoxTexts() {
+  std::lock_guard<std::mutex> lock(Boxes().mu);
+  std::vector<std::u16string> out;
+  out.swap(Boxes().texts);
+  return out;
+}
+
+int BoxCount() {
+  std::lock_guard<std::mutex> lock(Boxes().mu);
+  return Boxes().count;
 }
 
 }  // namespace coretest

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/equalizer_manager.h"
+#include "platform/devnotify.h"
 #include "toolkit/window.h"
 
 namespace coretest {
@@ -34,8 +35,12 @@ class MainTestWindow : public DuiLib::WindowImplBase {
 
   DuiLib::CPaintManagerUI& PM() { return m_pm; }
   EqualizerManager manager;
+  // Runs after the layouts are built and before the manager binds (to take a control
+  // away, or to set the model up).
+  std::function<void(MainTestWindow&)> beforeInit;
 
-  // Messages left to the host, in arrival order.
+  // The program's worker and notice messages the window received (device replies
+  // excepted), in arrival order, whether the manager took them or not.
   std::vector<UINT> HostMessages();
   int Count(UINT msg);
   void ClearHostMessages();
@@ -47,6 +52,7 @@ class MainTestWindow : public DuiLib::WindowImplBase {
   std::mutex mu_;
   std::vector<UINT> host_;
   int dpi_ = 96;
+  HDEVNOTIFY notify_ = nullptr;
 };
 
 // Runs Qt's events and the posted window messages until pred() holds.
@@ -54,7 +60,12 @@ void PumpUntil(const std::function<bool()>& pred);
 // Runs them until nothing is left for a short while.
 void PumpIdle();
 
-// The message boxes of app/ installed as the manager's hooks, once per process.
+// The message boxes of app/ installed as the manager's hooks, and every message box of
+// the process answered: its text is recorded (language text resolved) and the given
+// button clicked (1 confirm, 0 cancel).
 void InstallMessageBoxHooks();
+void AnswerBoxesWith(int result);
+std::vector<std::u16string> TakeBoxTexts();
+int BoxCount();
 
 }  // namespace coretest
