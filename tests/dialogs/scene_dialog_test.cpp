@@ -95,6 +95,7 @@ TEST_F(SceneDialog, AnEightLetterNameFillsTheSlotWithoutATerminatorAndALongerOne
   SetNames({{2, u"Old"}});
   std::vector<std::u16string> questions;
   std::u16string shown;
+  bool saved = false;
   UiDriver::OnNextModal([&](CWindowWnd* dlg) {
     PickRow(dlg, 1);
     UiDriver::OnNextModal([&](CWindowWnd* overwrite) {
@@ -102,7 +103,10 @@ TEST_F(SceneDialog, AnEightLetterNameFillsTheSlotWithoutATerminatorAndALongerOne
       UiDriver::OnNextModal([&](CWindowWnd* nameBox) {
         EXPECT_EQ(TextOf(nameBox, u"name_edt"), u"Old");
         UiDriver::OnNextModal([&](CWindowWnd*) {});
-        UiDriver::OnNextModal([&](CWindowWnd* notice) { ClickName(notice, u"confirm_btn"); });
+        UiDriver::OnNextModal([&](CWindowWnd* notice) {
+          saved = true;
+          ClickName(notice, u"confirm_btn");
+        });
         Activate(nameBox);
         TypeInto(nameBox, u"\b\b\bABCDEFGHIJ");
         ClickName(nameBox, u"confirm_btn");
@@ -110,7 +114,7 @@ TEST_F(SceneDialog, AnEightLetterNameFillsTheSlotWithoutATerminatorAndALongerOne
       ClickName(overwrite, u"confirm_btn");
     });
     ClickName(dlg, u"confirm_btn");
-    FinishAndExit(dlg, [&] { return NameBytes(sim::SceneNameOf(2)) != Padded("Old"); });
+    FinishAndExit(dlg, [&] { return saved; });
     shown = TextOf(dlg, u"value");  // the first row's label: scene 1 stays empty
   });
   m().SaveSenceConfigToDSP();
