@@ -14,6 +14,7 @@
 #include "core/link_pairs.h"
 #include "core/manager_hooks.h"
 #include "dialogs/link_sel_wnd.h"
+#include "dialogs/scene_wnd.h"
 #include "eqgraph/circle_progress.h"
 #include "firmware/force_update_wnd.h"
 #include "firmware/update_fw_wnd.h"
@@ -72,6 +73,8 @@ CMainWnd::CMainWnd() {
   fw::InstallManagerHooks();
   // The link button chooses its pairs in the output link selection dialog.
   SetLinkSelectLauncher(&ShowMsgLinkSelWnd);
+  // The scene menu's load, save and delete entries open the scene dialog.
+  InstallSceneDialog();
   AddVirtualWnd(u"mainpage", &mMainPage);
   mMainPage.SetPaintManager(&m_pm);
   CDPI::SetDPIAwareness(2);  // per-monitor awareness; Qt's own scaling is off here
