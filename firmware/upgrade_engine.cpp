@@ -243,8 +243,8 @@ std::uint8_t UpgradeEngine::SendStep() {
   if (IsMcuTarget(mImages.target)) {
     const bool bl = IsBootloaderTarget(mImages.target);
     if (mMcuRemaining == 0) {
-      if (!SendFinish(MCMD_MCU, bl ? 0xA3 : 0x04)) return Progress();
-      WriteLog(bl ? u"upgrade mcu bootloader finished!\n" : u"upgrade mcu finished!\n");
+      SendFinish(MCMD_MCU, bl ? 0xA3 : 0x04,
+                 bl ? u"upgrade mcu bootloader finished!\n" : u"upgrade mcu finished!\n");
       return Progress();
     }
     if (!mChannel->IsConnected()) {
@@ -264,8 +264,7 @@ std::uint8_t UpgradeEngine::SendStep() {
   }
 
   if (mDspSent >= mImages.dsp.size) {
-    if (!SendFinish(MCMD_SCENE, 0x05)) return Progress();
-    WriteLog(u"upgrade dsp finished!\n");
+    SendFinish(MCMD_SCENE, 0x05, u"upgrade dsp finished!\n");
     return Progress();
   }
   const std::uint32_t left = mImages.dsp.size - mDspSent;
@@ -286,7 +285,7 @@ std::uint8_t UpgradeEngine::SendStep() {
   return Progress();
 }
 
-bool UpgradeEngine::SendFinish(std::uint8_t mcmd, std::uint8_t sub) {
+bool UpgradeEngine::SendFinish(std::uint8_t mcmd, std::uint8_t sub, const char16_t* finishedLine) {
   // The finish and the reading of its acknowledgement are one request: the device
   // restarts right after it, and whoever reacts to that (closing the device on its
   // removal) waits until the acknowledgement has been read.
@@ -299,6 +298,7 @@ bool UpgradeEngine::SendFinish(std::uint8_t mcmd, std::uint8_t sub) {
   }
   mChannel->UpgSubStep.store(UPG_SUB_DONE);
   mChannel->sys_upg_status.store(UPG_FINISH);
+  WriteLog(finishedLine);
   auto accepted = [&]() {
     bool seen = false;
     ForEachFrame(mFinishBytes.data(), mFinishBytes.size(),

@@ -82,9 +82,9 @@ class UpgradeEngine {
   std::uint8_t Progress() const;
   std::uint8_t SendStep();
   std::uint8_t EndStep();
-  // Sends the finish command and reads its acknowledgement; false when it could not be
-  // written (the transfer then fails).
-  bool SendFinish(std::uint8_t mcmd, std::uint8_t sub);
+  // Sends the finish command, logs `finishedLine` and reads its acknowledgement; false
+  // when it could not be written (the transfer then fails).
+  bool SendFinish(std::uint8_t mcmd, std::uint8_t sub, const char16_t* finishedLine);
   std::uint8_t ReadAckStep();
   void Fail();
   void ResetTransfer();
