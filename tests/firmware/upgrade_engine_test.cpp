@@ -360,6 +360,43 @@ INSTANTIATE_TEST_SUITE_P(EachStage, EngineFaults, ::testing::ValuesIn(kFaultCase
   return n;
 });
 
+// An acknowledgement that comes behind a report without a frame, or split over two
+// reports, still answers its command.
+TEST_F(Engine, AcknowledgementsBehindJunkOrSplitStillAnswerTheirCommand) {
+  const struct {
+    const char* what;
+    sim::FaultKind kind;
+    Stage stage;
+    bool flash;
+  } cases[] = {
+      {"junk before the enter acknowledgement", sim::FaultKind::kJunkReport, Stage::kEnter, false},
+      {"junk before the start acknowledgement", sim::FaultKind::kJunkReport, Stage::kStart, false},
+      {"junk before the finish acknowledgement", sim::FaultKind::kJunkReport, Stage::kFinish, false},
+      {"enter acknowledgement split", sim::FaultKind::kSplitFrame, Stage::kEnter, false},
+      {"start acknowledgement split", sim::FaultKind::kSplitFrame, Stage::kStart, true},
+      {"flash finish acknowledgement split", sim::FaultKind::kSplitFrame, Stage::kFinish, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    sim::SetBootMode(true);
+    ASSERT_TRUE(ch_->Hand_Connect());
+    const Bytes file = fwimage::TestImage(14 + 100, c.flash ? 2 : 1, 19, 2);
+    const std::u16string path = tmp_.Write(c.flash ? "j_FLASH_UPG.bin" : "j_MCU_UPG.bin", file);
+    sim::Fault f = FaultAt(c.kind, c.stage, c.flash);
+    f.count = 1;
+    sim::AddFault(f);
+    const int started = engine_->UpgradeStart(path);
+    EXPECT_EQ(started, fw::UPG_OK);
+    if (started != fw::UPG_OK) continue;
+    int last = 0;
+    RunToEnd(&last);
+    EXPECT_EQ(last, fw::UPG_PROGRESS_DONE);
+    EXPECT_TRUE(sim::Image(c.flash ? sim::ImageKind::kFlash : sim::ImageKind::kMcu).complete);
+  }
+}
+
 TEST_F(Engine, QueuedCommandsGoOutBeforeTheUpgradeTakesTheDevice) {
   ch_->EnableCmdQueue();
   for (int i = 0; i < 20; ++i) ch_->Main_Volume_Ctrl(static_cast<std::int8_t>(i), false);
