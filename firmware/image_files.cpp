@@ -27,14 +27,15 @@ bool ContainsNoCase(std::u16string_view hay, std::u16string_view needle) {
 }
 
 // A whole file read into a malloc'd buffer. 0, or 1 when it cannot be opened (or is not a
-// regular file), or 2 when it is larger than `maxSize` or shorter than an image.
+// regular file), or 2 when it is larger than `maxSize` or shorter than an image. The
+// single-image readers log the opened file; the merged reader logs its buffer failures.
 struct FileBytes {
   std::uint8_t* data = nullptr;
   std::size_t size = 0;
   ~FileBytes() { std::free(data); }
 };
 
-int ReadWholeFile(std::u16string_view path, std::size_t maxSize, FileBytes& out) {
+int ReadWholeFile(std::u16string_view path, std::size_t maxSize, bool merged, FileBytes& out) {
   const std::string native = wstr::WideToUtf8(path);
   if (native.empty() || native.find('\0') != std::string::npos) return UPG_FILE_OPEN_FAIL;
   // Non-blocking so that a FIFO or device node named like an image cannot hold the reader.
@@ -45,7 +46,7 @@ int ReadWholeFile(std::u16string_view path, std::size_t maxSize, FileBytes& out)
     ::close(fd);
     return UPG_FILE_OPEN_FAIL;
   }
-  WriteLogA("Open file %s success!\n", native.c_str());
+  if (!merged) WriteLogA("Open file %s success!\n", wstr::WideToAnsi(path));
   const auto size = static_cast<std::size_t>(st.st_size);
   if (st.st_size < 0 || size > maxSize || size < kMinImageFile) {
     ::close(fd);
@@ -53,6 +54,7 @@ int ReadWholeFile(std::u16string_view path, std::size_t maxSize, FileBytes& out)
   }
   out.data = static_cast<std::uint8_t*>(std::malloc(size));
   if (!out.data) {
+    if (merged) WriteLog(u"malloc mergedFW buffer error!\n");
     ::close(fd);
     return UPG_FILE_INVALIE;
   }
@@ -65,7 +67,7 @@ int ReadWholeFile(std::u16string_view path, std::size_t maxSize, FileBytes& out)
   }
   ::close(fd);
   if (got != size) {
-    WriteLog(u"read FW error!\n");
+    if (merged) WriteLog(u"read FW error!\n");
     return UPG_FILE_INVALIE;
   }
   out.size = size;
@@ -83,7 +85,7 @@ void ImageBody::Release() {
 ImageKind KindFromFileName(std::u16string_view path) {
   const std::size_t cut = path.find_last_of(u"\\/");
   const std::u16string_view name = cut == std::u16string_view::npos ? path : path.substr(cut + 1);
-  WriteLogA("UpgradeStart %s\n", wstr::WideToAnsi(name));
+  WriteLog(u"UpgradeStart filename\n");
   if (ContainsNoCase(name, u"BL_UPG.BIN")) return ImageKind::kBootloader;
   if (ContainsNoCase(name, u"FLASH_UPG.BIN")) return ImageKind::kFlash;
   if (ContainsNoCase(name, u"MCU_UPG.BIN")) return ImageKind::kMcu;
@@ -99,37 +101,57 @@ std::uint32_t ImageChecksum(const std::uint8_t* bytes, std::size_t count) {
 
 namespace {
 
-// The checksum lines each reader writes: the computed sum, then the stored one.
-struct SumLines {
+// The lines each reader writes, in this order: the HEAD bytes, the body size and the
+// `last` bytes (the merged reader only; null where a reader has none), then the computed
+// and the stored checksum.
+struct ImageLines {
+  const char16_t* head;
+  const char16_t* body;
+  const char16_t* last;
   const char16_t* computed;
   const char16_t* stored;
 };
-constexpr SumLines kMcuFileLines{u"cal MCU encrypt_checksum=0x%x!\n", u"encrypt_checksum=0x%x!\n"};
-constexpr SumLines kFlashFileLines{u"cal FLASH checksum=0x%x!\n", u"encrypt_checksum=0x%x!\n"};
-constexpr SumLines kMergedMcuLines{u"MCU cal encrypt_checksum=0x%x!\n", u"MCU encrypt_checksum=0x%x!\n"};
-constexpr SumLines kMergedDspLines{u"cal DSP encrypt_checksum=0x%x!\n", u"dsp encrypt_checksum=0x%x!\n"};
+constexpr char16_t kHeadLine[] = u"HEAD[0]=0x%x, HEAD[1]=0x%x, HEAD[2]=0x%x, HEAD[3]=0x%x\n";
+constexpr ImageLines kMcuFileLines{nullptr, nullptr, nullptr, u"cal MCU encrypt_checksum=0x%x!\n",
+                                   u"encrypt_checksum=0x%x!\n"};
+constexpr ImageLines kFlashFileLines{nullptr, nullptr, nullptr, u"cal FLASH checksum=0x%x!\n",
+                                     u"encrypt_checksum=0x%x!\n"};
+constexpr ImageLines kMergedMcuLines{kHeadLine, u"read MCUFW size = 0x%x\n", nullptr,
+                                     u"MCU cal encrypt_checksum=0x%x!\n", u"MCU encrypt_checksum=0x%x!\n"};
+constexpr ImageLines kMergedDspLines{kHeadLine, u"read DSPFW size = 0x%x\n",
+                                     u"last[0]=0x%x, last[1]=0x%x, last[2]=0x%x, last[3]=0x%x\n",
+                                     u"cal DSP encrypt_checksum=0x%x!\n", u"dsp encrypt_checksum=0x%x!\n"};
 
-int ParseImage(const std::uint8_t* bytes, std::size_t size, int requiredType, const ImageCheck& check,
-               ImageBody& out, std::uint8_t* typeOut, std::uint8_t* modelOut, const SumLines& lines);
+// `maxSize` bounds the image: a file of its own, or what the merged file holds.
+int ParseImage(const std::uint8_t* bytes, std::size_t size, std::size_t maxSize, int requiredType,
+               const ImageCheck& check, ImageBody& out, std::uint8_t* typeOut, std::uint8_t* modelOut,
+               const ImageLines& lines);
 
 }  // namespace
 
 int ParseSingleImage(const std::uint8_t* bytes, std::size_t size, int requiredType, const ImageCheck& check,
                      ImageBody& out, std::uint8_t* typeOut, std::uint8_t* modelOut) {
-  return ParseImage(bytes, size, requiredType, check, out, typeOut, modelOut,
+  return ParseImage(bytes, size, kMaxImageFile, requiredType, check, out, typeOut, modelOut,
                     requiredType == 0 ? kFlashFileLines : kMcuFileLines);
 }
 
 namespace {
 
-int ParseImage(const std::uint8_t* bytes, std::size_t size, int requiredType, const ImageCheck& check,
-               ImageBody& out, std::uint8_t* typeOut, std::uint8_t* modelOut, const SumLines& lines) {
+int ParseImage(const std::uint8_t* bytes, std::size_t size, std::size_t maxSize, int requiredType,
+               const ImageCheck& check, ImageBody& out, std::uint8_t* typeOut, std::uint8_t* modelOut,
+               const ImageLines& lines) {
   out.Release();
-  if (!bytes || size < kMinImageFile || size > kMaxImageFile) return UPG_FILE_INVALIE;
+  if (!bytes || size < kMinImageFile || size > maxSize) return UPG_FILE_INVALIE;
   const std::uint8_t type = bytes[0];
   const std::uint8_t model = bytes[1];
   if (typeOut) *typeOut = type;
   if (modelOut) *modelOut = model;
+  if (lines.head) WriteLog(lines.head, bytes[2], bytes[3], bytes[4], bytes[5]);
+  if (lines.body) WriteLog(lines.body, static_cast<std::uint32_t>(size - kImageOverhead));
+  if (lines.last) {
+    const std::uint8_t* last = bytes + size - 8;
+    WriteLog(lines.last, last[0], last[1], last[2], last[3]);
+  }
   const std::uint32_t sum = ImageChecksum(bytes, size - 4);
   const std::uint32_t stored = BigEndian32(bytes + size - 4);
   WriteLog(lines.computed, sum);
@@ -173,27 +195,23 @@ int ParseMergedImage(const std::uint8_t* bytes, std::size_t size, const ImageChe
   // Every listed image must be an image and fit, one after the other, inside the file.
   std::size_t end = table;
   for (int i = 0; i < totalFW; ++i) {
-    if (sizes[i] < kMinImageFile || sizes[i] > kMaxImageFile || sizes[i] > size - end) return refuse();
+    if (sizes[i] < kMinImageFile || sizes[i] > size - end) return refuse();
     end += sizes[i];
   }
   const std::uint8_t* mcu = bytes + table;
   WriteLog(u"MCU imgfilesize=0x%x\n", sizes[0] - static_cast<std::uint32_t>(kImageOverhead));
-  WriteLog(u"HEAD[0]=0x%x, HEAD[1]=0x%x, HEAD[2]=0x%x, HEAD[3]=0x%x\n", mcu[2], mcu[3], mcu[4], mcu[5]);
-  if (ParseImage(mcu, sizes[0], 1, check, images.mcu, &images.type, &images.model, kMergedMcuLines) != UPG_OK) {
+  if (ParseImage(mcu, sizes[0], kMaxMergedFile, 1, check, images.mcu, &images.type, &images.model,
+                 kMergedMcuLines) != UPG_OK) {
     WriteLog(u"MCU checksum error!\n");
     return refuse();
   }
-  WriteLog(u"read MCUFW size = 0x%x\n", images.mcu.size);
   const std::uint8_t* dsp = mcu + sizes[0];
   WriteLog(u"dspsize=0x%x\n", sizes[1] - static_cast<std::uint32_t>(kImageOverhead));
-  WriteLog(u"HEAD[0]=0x%x, HEAD[1]=0x%x, HEAD[2]=0x%x, HEAD[3]=0x%x\n", dsp[2], dsp[3], dsp[4], dsp[5]);
-  const std::uint8_t* last = dsp + sizes[1] - 8;
-  WriteLog(u"last[0]=0x%x, last[1]=0x%x, last[2]=0x%x, last[3]=0x%x\n", last[0], last[1], last[2], last[3]);
-  if (ParseImage(dsp, sizes[1], 2, check, images.dsp, &images.type, &images.model, kMergedDspLines) != UPG_OK) {
+  if (ParseImage(dsp, sizes[1], kMaxMergedFile, 2, check, images.dsp, &images.type, &images.model,
+                 kMergedDspLines) != UPG_OK) {
     WriteLog(u"DSP checksum error!\n");
     return refuse();
   }
-  WriteLog(u"read DSPFW size = 0x%x\n", images.dsp.size);
   images.target = UPG_TARGET_FLASH;
   return UPG_OK;
 }
@@ -201,7 +219,7 @@ int ParseMergedImage(const std::uint8_t* bytes, std::size_t size, const ImageChe
 int McuImageParse(std::u16string_view path, std::uint8_t target, const ImageCheck& check, UpgImages& images) {
   images.mcu.Release();
   FileBytes file;
-  const int r = ReadWholeFile(path, kMaxImageFile, file);
+  const int r = ReadWholeFile(path, kMaxImageFile, false, file);
   if (r != UPG_OK) return r;
   if (ParseSingleImage(file.data, file.size, 1, check, images.mcu, &images.type, &images.model) != UPG_OK)
     return UPG_FILE_INVALIE;
@@ -212,7 +230,7 @@ int McuImageParse(std::u16string_view path, std::uint8_t target, const ImageChec
 int FlashImageParse(std::u16string_view path, const ImageCheck& check, UpgImages& images) {
   images.dsp.Release();
   FileBytes file;
-  const int r = ReadWholeFile(path, kMaxImageFile, file);
+  const int r = ReadWholeFile(path, kMaxImageFile, false, file);
   if (r != UPG_OK) return r;
   WriteLog(u"%ls file size is %ld\n", std::u16string(path), static_cast<long>(file.size));
   if (ParseSingleImage(file.data, file.size, 0, check, images.dsp, &images.type, &images.model) != UPG_OK) {
@@ -227,7 +245,7 @@ int ParsingMergedFWFile(std::u16string_view path, const ImageCheck& check, UpgIm
   images.ReleaseAll();
   FileBytes file;
   // Every refusal of a merged file, the unopenable file included, is 2.
-  if (ReadWholeFile(path, kMaxMergedFile, file) != UPG_OK) return UPG_FILE_INVALIE;
+  if (ReadWholeFile(path, kMaxMergedFile, true, file) != UPG_OK) return UPG_FILE_INVALIE;
   return ParseMergedImage(file.data, file.size, check, images);
 }
 

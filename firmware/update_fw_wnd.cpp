@@ -1,7 +1,10 @@
 #include "firmware/update_fw_wnd.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "app/dialog_frame.h"
@@ -27,6 +30,16 @@ constexpr DWORD kChooserFlags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_FILEMUSTE
 
 std::u16string CutPath(const std::u16string& p) {
   return p.substr(0, wstr::WideCutLength(p, fw::kPathUnits - 1));
+}
+
+// Renames `from` to `to` unless `to` exists: an earlier backup is never replaced. On a
+// file system without the no-replace rename, the check and the rename are two steps.
+void RenameKeepingTarget(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno != EINVAL && errno != ENOSYS) return;
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0 || errno != ENOENT) return;
+  std::rename(from.c_str(), to.c_str());
 }
 
 }  // namespace
@@ -227,8 +240,7 @@ LRESULT CUpdateFwWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL
         if (m_rename) {
           const std::u16string bak = m_path + u"_bak";
           // A name that no longer fits a path field is left as it is, as is a failed rename.
-          if (bak.size() < fw::kPathUnits)
-            std::rename(wstr::WideToUtf8(m_path).c_str(), wstr::WideToUtf8(bak).c_str());
+          if (bak.size() < fw::kPathUnits) RenameKeepingTarget(wstr::WideToUtf8(m_path), wstr::WideToUtf8(bak));
         }
       } else {
         SetTips(fw::LanguageText(uMsg == WM_UPGRADE_FAILED ? u"${update_fail}" : u"${load_fw_fail}"));

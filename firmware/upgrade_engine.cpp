@@ -91,10 +91,10 @@ bool UpgradeEngine::Send(std::uint8_t mcmd, std::uint8_t sub, const std::uint8_t
   return mChannel->SendCtrlCommand(mcmd, sub, OP_SET, payload, len);
 }
 
-int UpgradeEngine::ReadReply() {
+int UpgradeEngine::ReadReply(int timeoutMs) {
   auto lock = mChannel->LockRequest();
   std::uint8_t* buf = mChannel->InBuf();
-  const bool got = mChannel->ReadHIDData(buf, mSettings.readTimeoutMs);
+  const bool got = mChannel->ReadHIDData(buf, timeoutMs);
   const int result = mChannel->LastReadResult();
   if (!got) {
     WriteLog(u"read data error! %d\n", result);
@@ -107,15 +107,48 @@ int UpgradeEngine::ReadReply() {
     WriteLog(u"%s", DumpReport(buf, static_cast<std::size_t>(n)));
     WriteLog(u"\n\r");
   }
-  if (mFinishSent) mFinishBytes.insert(mFinishBytes.end(), buf, buf + n);
+  if (mCollect) mAckBytes.insert(mAckBytes.end(), buf, buf + n);
   return n;
+}
+
+bool UpgradeEngine::AckSeen(std::uint8_t mcmd, std::uint8_t sub, bool readyOnly) const {
+  bool seen = false;
+  ForEachFrame(mAckBytes.data(), mAckBytes.size(),
+               [&](std::uint8_t m, std::uint8_t s, std::uint8_t op, const std::uint8_t* d, std::size_t len) {
+                 if (m == mcmd && s == sub && op == OP_ACK && len >= 1 && (!readyOnly || d[0] == ACK_READY))
+                   seen = true;
+               });
+  return seen;
+}
+
+int UpgradeEngine::ReadAck(std::uint8_t mcmd, std::uint8_t sub) {
+  auto lock = mChannel->LockRequest();
+  mAckBytes.clear();
+  mCollect = true;
+  const std::uint32_t start = GetTickCount();
+  int result = 0;
+  do {
+    const int left = mSettings.readTimeoutMs - static_cast<int>(GetTickCount() - start);
+    const int got = ReadReply(left > 0 ? left : 0);
+    if (got < 0) {
+      result = -1;
+      break;
+    }
+    if (got == 0) break;  // the rest of the time passed without a report
+    if (AckSeen(mcmd, sub, false)) {
+      result = 1;
+      break;
+    }
+  } while (static_cast<int>(GetTickCount() - start) < mSettings.readTimeoutMs);
+  mCollect = false;
+  return result;
 }
 
 int UpgradeEngine::StartCommand(std::uint8_t mcmd, std::uint8_t sub, const std::uint8_t* head) {
   {
     auto lock = mChannel->LockRequest();
     // A device lost on the way is reported as such.
-    if (!Send(mcmd, sub, head, 4) || ReadReply() < 0) return UPG_USB_DISCONNECTED;
+    if (!Send(mcmd, sub, head, 4) || ReadAck(mcmd, sub) < 0) return UPG_USB_DISCONNECTED;
   }
   if (mChannel->sys_upg_status.load() == UPG_FAIL) return UPG_NO_ACK;
   mChannel->UpgSubStep.store(UPG_SUB_SEND);
@@ -129,9 +162,9 @@ int UpgradeEngine::FlashUpgStart() { return StartCommand(MCMD_SCENE, 0x03, mImag
 void UpgradeEngine::ResetTransfer() {
   mImages.ReleaseAll();
   mActive = false;
-  mFinishSent = false;
   mFinishAcked = false;
-  mFinishBytes.clear();
+  mCollect = false;
+  mAckBytes.clear();
   mSilentReads = 0;
 }
 
@@ -164,8 +197,8 @@ int UpgradeEngine::UpgradeStart(std::u16string_view path) {
   {
     auto lock = mChannel->LockRequest();
     if (!bootloader) WriteLog(u"MCU_Enter_Upg_Mode\n");
-    const bool sent = Send(MCMD_MCU, bootloader ? 0xA0 : 0x01, nullptr, 0);
-    if (!sent || ReadReply() < 0) return idle(UPG_USB_DISCONNECTED);
+    const std::uint8_t enter = bootloader ? 0xA0 : 0x01;
+    if (!Send(MCMD_MCU, enter, nullptr, 0) || ReadAck(MCMD_MCU, enter) < 0) return idle(UPG_USB_DISCONNECTED);
   }
   if (mChannel->sys_upg_status.load() != UPG_START) return idle(UPG_NO_ACK);
 
@@ -218,7 +251,7 @@ std::uint8_t UpgradeEngine::ReadAckStep() {
     return Progress();
   }
   WriteLog(u"begain to read data...\n");
-  const int got = ReadReply();
+  const int got = ReadReply(mSettings.readTimeoutMs);
   if (got < 0) {
     // The device went away during the read.
     Fail();
@@ -243,8 +276,8 @@ std::uint8_t UpgradeEngine::SendStep() {
   if (IsMcuTarget(mImages.target)) {
     const bool bl = IsBootloaderTarget(mImages.target);
     if (mMcuRemaining == 0) {
-      if (!SendFinish(MCMD_MCU, bl ? 0xA3 : 0x04)) return Progress();
-      WriteLog(bl ? u"upgrade mcu bootloader finished!\n" : u"upgrade mcu finished!\n");
+      SendFinish(MCMD_MCU, bl ? 0xA3 : 0x04,
+                 bl ? u"upgrade mcu bootloader finished!\n" : u"upgrade mcu finished!\n");
       return Progress();
     }
     if (!mChannel->IsConnected()) {
@@ -264,8 +297,7 @@ std::uint8_t UpgradeEngine::SendStep() {
   }
 
   if (mDspSent >= mImages.dsp.size) {
-    if (!SendFinish(MCMD_SCENE, 0x05)) return Progress();
-    WriteLog(u"upgrade dsp finished!\n");
+    SendFinish(MCMD_SCENE, 0x05, u"upgrade dsp finished!\n");
     return Progress();
   }
   const std::uint32_t left = mImages.dsp.size - mDspSent;
@@ -286,35 +318,20 @@ std::uint8_t UpgradeEngine::SendStep() {
   return Progress();
 }
 
-bool UpgradeEngine::SendFinish(std::uint8_t mcmd, std::uint8_t sub) {
+void UpgradeEngine::SendFinish(std::uint8_t mcmd, std::uint8_t sub, const char16_t* finishedLine) {
   // The finish and the reading of its acknowledgement are one request: the device
   // restarts right after it, and whoever reacts to that (closing the device on its
   // removal) waits until the acknowledgement has been read.
   auto lock = mChannel->LockRequest();
-  mFinishSent = true;
-  mFinishBytes.clear();
   if (!Send(mcmd, sub, nullptr, 0)) {
     Fail();
-    return false;
+    return;
   }
   mChannel->UpgSubStep.store(UPG_SUB_DONE);
   mChannel->sys_upg_status.store(UPG_FINISH);
-  auto accepted = [&]() {
-    bool seen = false;
-    ForEachFrame(mFinishBytes.data(), mFinishBytes.size(),
-                 [&](std::uint8_t m, std::uint8_t s, std::uint8_t op, const std::uint8_t* d, std::size_t len) {
-                   if (m == mcmd && s == sub && op == OP_ACK && len >= 1 && d[0] == ACK_READY) seen = true;
-                 });
-    return seen;
-  };
-  // A few reads at most, as for every other reply.
-  for (int i = 0; i < mSettings.silentReadsLimit && !accepted(); ++i) {
-    if (ReadReply() < 0) break;
-  }
-  mFinishAcked = accepted();
-  mFinishSent = false;
+  WriteLog(finishedLine);
+  mFinishAcked = ReadAck(mcmd, sub) == 1 && AckSeen(mcmd, sub, true);
   if (!mFinishAcked) WriteLog(u"upgrade finish not acknowledged\n");
-  return true;
 }
 
 std::uint8_t UpgradeEngine::EndStep() {
@@ -323,7 +340,7 @@ std::uint8_t UpgradeEngine::EndStep() {
   if (mImages.target == UPG_TARGET_FLASH) {
     WriteLog(u"MCU_Reboot_Ctrl\n");
     auto lock = mChannel->LockRequest();
-    if (Send(MCMD_MCU, 0x8F, nullptr, 0)) ReadReply();
+    if (Send(MCMD_MCU, 0x8F, nullptr, 0)) ReadAck(MCMD_MCU, 0x8F);
   }
   ResetTransfer();
   mChannel->sys_upg_status.store(UPG_IDLE);

@@ -75,16 +75,24 @@ class UpgradeEngine {
   ImageCheck Check() const;
   bool WaitQueueIdle();
   bool Send(std::uint8_t mcmd, std::uint8_t sub, const std::uint8_t* payload, std::uint8_t len);
-  // One read through the channel's parser; the bytes are dumped to the log. Returns the
-  // hidapi result (bytes, 0 time-out, -1 device gone).
-  int ReadReply();
+  // One read through the channel's parser within `timeoutMs`; the bytes are dumped to the
+  // log. Returns the hidapi result (bytes, 0 time-out, -1 device gone).
+  int ReadReply(int timeoutMs);
+  // The reply of a command sent at once: reads until an acknowledgement of mcmd/sub has
+  // come (decoded on the way, so it moves the upgrade state) or one reply's time limit
+  // has passed; a report without it (another frame, bytes without a frame, half a frame)
+  // does not end the wait. 1 answered, 0 not answered, -1 the device is gone.
+  int ReadAck(std::uint8_t mcmd, std::uint8_t sub);
+  // Whether the bytes read by the last ReadAck hold an acknowledgement of mcmd/sub
+  // (with `readyOnly`, one saying ACK_READY).
+  bool AckSeen(std::uint8_t mcmd, std::uint8_t sub, bool readyOnly) const;
   int StartCommand(std::uint8_t mcmd, std::uint8_t sub, const std::uint8_t* head);
   std::uint8_t Progress() const;
   std::uint8_t SendStep();
   std::uint8_t EndStep();
-  // Sends the finish command and reads its acknowledgement; false when it could not be
-  // written (the transfer then fails).
-  bool SendFinish(std::uint8_t mcmd, std::uint8_t sub);
+  // Sends the finish command, logs `finishedLine` and reads its acknowledgement; a finish
+  // that could not be written fails the transfer.
+  void SendFinish(std::uint8_t mcmd, std::uint8_t sub, const char16_t* finishedLine);
   std::uint8_t ReadAckStep();
   void Fail();
   void ResetTransfer();
@@ -98,9 +106,9 @@ class UpgradeEngine {
   std::uint8_t mBlock[128] = {};
   int mSilentReads = 0;
   bool mActive = false;         // a transfer is set up and has not ended
-  bool mFinishSent = false;
   bool mFinishAcked = false;
-  std::vector<std::uint8_t> mFinishBytes;  // what came back after the finish command
+  bool mCollect = false;                 // ReadReply keeps the bytes for ReadAck
+  std::vector<std::uint8_t> mAckBytes;  // what came back since the command ReadAck answers
 };
 
 }  // namespace fw

@@ -216,6 +216,11 @@ const Failure kFailures[] = {
     {"OldFirmware", [] { sim::SetVersion(15, 0); }, true, 19, {WM_DEVICE_CONNECTED, WM_FORCE_UPDATE},
      {WM_CONNECT_FAILED}, nullptr, u"${btn_connected}", 56},
     {"CurrentFirmware", [] { sim::SetVersion(16, 0); }, true, 19, {WM_DEVICE_CONNECTED}, {WM_FORCE_UPDATE}, nullptr, u"${btn_connected}", 56},
+    // The update is offered below 15.1 only: 14.9 is older, 15.1 is the version needed.
+    {"Firmware14_9", [] { sim::SetVersion(14, 9); }, true, 19, {WM_DEVICE_CONNECTED, WM_FORCE_UPDATE},
+     {WM_CONNECT_FAILED}, nullptr, u"${btn_connected}", 56},
+    {"Firmware15_1", [] { sim::SetVersion(15, 1); }, true, 19, {WM_DEVICE_CONNECTED}, {WM_FORCE_UPDATE}, nullptr,
+     u"${btn_connected}", 56},
     // Stays open in the connecting state; the window's boot-mode handling takes over.
     {"BootLoader", [] { sim::SetBootMode(true); }, true, -1, {WM_DEVICE_BOOT_MODE},
      {WM_FORCE_UPDATE, WM_CONNECT_FAILED}, nullptr, u"${btn_connecting}", 0},

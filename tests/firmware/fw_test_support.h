@@ -8,8 +8,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "app/log.h"
 #include "platform/wstr.h"
 #include "tools/fwimage_build.h"
 
@@ -45,6 +48,53 @@ class TempFolder {
 inline Bytes ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Switches the diagnostic log on into a private file for the capture's life; Finish()
+// turns it off and gives the lines written meanwhile (as UTF-8).
+class LogCapture {
+ public:
+  LogCapture() { InitConsoleWindow(wstr::Utf8ToWide(dir_.Path("save.log")).c_str()); }
+  ~LogCapture() { Finish(); }
+  std::string Finish() {
+    if (!IsLogEnabled()) return text_;
+    CloseLog();
+    std::ifstream f(dir_.Path("save.log"), std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::u16string w;
+    for (std::size_t i = 0; i + 1 < b.size(); i += 2)
+      w += static_cast<char16_t>(static_cast<unsigned char>(b[i]) | static_cast<unsigned char>(b[i + 1]) << 8);
+    text_ = wstr::WideToUtf8(w);
+    return text_;
+  }
+
+ private:
+  TempFolder dir_;
+  std::string text_;
+};
+
+// Whether `lines` occur in `log` in this order, each as a whole line (a trailing "*"
+// matches the rest of its line; a line may also follow a "\n\r"). The first one missing
+// is named in `missing`.
+inline bool LinesInOrder(const std::string& log, const std::vector<std::string>& lines, std::string* missing) {
+  std::size_t at = 0;
+  for (const std::string& l : lines) {
+    const bool prefix = !l.empty() && l.back() == '*';
+    const std::string want = prefix ? l.substr(0, l.size() - 1) : l + "\n";
+    std::size_t found = std::string::npos;
+    for (std::size_t p = log.find(want, at); p != std::string::npos; p = log.find(want, p + 1)) {
+      if (p == 0 || log[p - 1] == '\n' || log[p - 1] == '\r') {
+        found = p;
+        break;
+      }
+    }
+    if (found == std::string::npos) {
+      *missing = l;
+      return false;
+    }
+    at = found + want.size();
+  }
+  return true;
 }
 
 // The body and HEAD of a single-image file.

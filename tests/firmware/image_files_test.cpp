@@ -2,6 +2,8 @@
 // size, type, model and checksum checks, and what a refusal leaves behind.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "firmware/image_files.h"
 #include "tests/firmware/fw_test_support.h"
 
@@ -120,6 +122,62 @@ TEST_F(ImageFiles, MergedFileKeepsBothBodiesAndTargetsTheFlash) {
   EXPECT_EQ(Bytes(images_.mcu.data, images_.mcu.data + images_.mcu.size), fwtest::BodyOf(mcu));
   EXPECT_EQ(Bytes(images_.dsp.data, images_.dsp.data + images_.dsp.size), fwtest::BodyOf(dsp));
   EXPECT_EQ(Bytes(images_.dsp.head, images_.dsp.head + 4), fwtest::HeadOf(dsp));
+}
+
+TEST_F(ImageFiles, MergedFileMayHoldAnImageLargerThanAFileOfItsOwn) {
+  const Bytes mcu = fwimage::TestImage(200, 1, 19, 1);
+  const Bytes dsp = fwimage::TestImage(fw::kMaxImageFile + 100, 2, 19, 2);
+  const auto path = tmp_.Write("big_UPG_FW.bin", fwimage::MergedFile({mcu, dsp}));
+  ASSERT_EQ(fw::ParsingMergedFWFile(path, kModel19, images_), fw::UPG_OK);
+  EXPECT_EQ(images_.dsp.size, fw::kMaxImageFile + 100 - 14);
+  EXPECT_EQ(Bytes(images_.dsp.data, images_.dsp.data + images_.dsp.size), fwtest::BodyOf(dsp));
+}
+
+TEST_F(ImageFiles, ReadersLogEachFieldInFileOrder) {
+  const Bytes mcu = fwimage::TestImage(200, 1, 19, 1);
+  const Bytes dsp = fwimage::TestImage(150, 2, 19, 2);
+  Bytes damagedDsp = dsp;
+  damagedDsp[20] ^= 1;
+  const std::string head = "HEAD[0]=0x5a, HEAD[1]=0x53, HEAD[2]=0x49, HEAD[3]=0x4d";
+  const std::string mcuLines[] = {"head is 0x73, 0x73", "totalFW=2", "FWSize[0]=0xc8", "FWSize[1]=0x96",
+                                  "MCU imgfilesize=0xba", head, "read MCUFW size = 0xba",
+                                  "MCU cal encrypt_checksum=0x*", "MCU encrypt_checksum=0x*"};
+  const std::string dspLines[] = {"dspsize=0x88", head, "read DSPFW size = 0x88",
+                                  "last[0]=0x0, last[1]=0x0, last[2]=0x0, last[3]=0x0",
+                                  "cal DSP encrypt_checksum=0x*", "dsp encrypt_checksum=0x*"};
+  std::vector<std::string> sound(std::begin(mcuLines), std::end(mcuLines));
+  sound.insert(sound.end(), std::begin(dspLines), std::end(dspLines));
+  std::vector<std::string> refused = sound;
+  refused.push_back("DSP checksum error!");
+  const std::string mcuPath = tmp_.Path("x_MCU_UPG.bin"), flashPath = tmp_.Path("x_FLASH_UPG.bin");
+  const struct {
+    const char* what;
+    std::function<int()> read;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"merged file", [&] { return fw::ParsingMergedFWFile(tmp_.Write("a_UPG_FW.bin", fwimage::MergedFile({mcu, dsp})),
+                                                           kModel19, images_); },
+       sound},
+      {"merged file with a damaged DSP image",
+       [&] { return fw::ParsingMergedFWFile(tmp_.Write("b_UPG_FW.bin", fwimage::MergedFile({mcu, damagedDsp})),
+                                            kModel19, images_); },
+       refused},
+      {"MCU image file",
+       [&] { return fw::McuImageParse(tmp_.Write("x_MCU_UPG.bin", mcu), fw::UPG_TARGET_MCU, kModel19, images_); },
+       {"Open file " + mcuPath + " success!", "cal MCU encrypt_checksum=0x*", "encrypt_checksum=0x*"}},
+      {"damaged DSP flash image file",
+       [&] { return fw::FlashImageParse(tmp_.Write("x_FLASH_UPG.bin", damagedDsp), kModel19, images_); },
+       {"Open file " + flashPath + " success!", flashPath + " file size is 150", "cal FLASH checksum=0x*",
+        "encrypt_checksum=0x*", "UPG_FILE_INVALIE!"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fwtest::LogCapture log;
+    c.read();
+    const std::string text = log.Finish();
+    std::string missing;
+    EXPECT_TRUE(fwtest::LinesInOrder(text, c.lines, &missing)) << "missing \"" << missing << "\" in\n" << text;
+  }
 }
 
 TEST_F(ImageFiles, MergedFileRefusals) {

@@ -104,18 +104,27 @@ TEST_F(ManualUpdate, ADspFlashImageFromZeroToDoneThenClosedByTheReconnect) {
 }
 
 TEST_F(ManualUpdate, APathHandedToTheLauncherIsRenamedAfterASuccess) {
-  sim::SetBootMode(true);
-  Connect();
-  const auto image = tmp_.Write("ZIVRA_QN2751_MCU_UPG.bin", fwimage::TestImage(14 + 96, 1, 19, 5));
-  uitest::AnswerNextModal([&](CWindowWnd* w) {
-    EXPECT_EQ(uitest::Text(w, u"file_path_edt"), image);
-    uitest::Click(w, u"update_btn");
-    EXPECT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == Lang(u"${update_ok}"); }));
-    uitest::Click(w, u"closebtn");
-  });
-  EXPECT_EQ(ShowUpdateFwWnd(nullptr, ch_.get(), image.c_str()), 0);
-  EXPECT_NE(access(wstr::WideToUtf8(image).c_str(), F_OK), 0);
-  EXPECT_EQ(access((wstr::WideToUtf8(image) + "_bak").c_str(), F_OK), 0);
+  // An earlier backup of the same name is kept: the image then keeps its name.
+  for (const bool earlierBackup : {false, true}) {
+    SCOPED_TRACE(earlierBackup ? "with an earlier backup" : "first backup");
+    sim::SetBootMode(true);
+    Connect();
+    const std::string name = earlierBackup ? "b_ZIVRA_QN2751_MCU_UPG.bin" : "ZIVRA_QN2751_MCU_UPG.bin";
+    const auto file = fwimage::TestImage(14 + 96, 1, 19, 5);
+    const auto image = tmp_.Write(name, file);
+    const fwimage::Bytes older = {'o', 'l', 'd'};
+    if (earlierBackup) tmp_.Write(name + "_bak", older);
+    uitest::AnswerNextModal([&](CWindowWnd* w) {
+      EXPECT_EQ(uitest::Text(w, u"file_path_edt"), image);
+      uitest::Click(w, u"update_btn");
+      EXPECT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == Lang(u"${update_ok}"); }));
+      uitest::Click(w, u"closebtn");
+    });
+    EXPECT_EQ(ShowUpdateFwWnd(nullptr, ch_.get(), image.c_str()), 0);
+    EXPECT_EQ(access(tmp_.Path(name).c_str(), F_OK) == 0, earlierBackup);
+    EXPECT_EQ(fwtest::ReadFile(tmp_.Path(name + "_bak")), earlierBackup ? older : file);
+    ASSERT_TRUE(WaitFor([] { return sim::IsPresent(); }));
+  }
 }
 
 TEST_F(ManualUpdate, WithoutADeviceTheUpdateButtonDoesNothing) {

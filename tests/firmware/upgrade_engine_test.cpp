@@ -149,6 +149,67 @@ TEST_F(Engine, WholeTransfersOfEachKindMatchTheReassembledImage) {
   }
 }
 
+TEST_F(Engine, OnlyAnImageForTheLoaderMakesARunningApplicationRestart) {
+  // A boot loader image is written by the application itself: the device is never closed
+  // and opened again for it. Every other image restarts the device into its loader.
+  const struct {
+    const char* what;
+    const char* name;
+    bool reopened;
+  } cases[] = {
+      {"boot loader image", "r_BL_UPG.bin", false},
+      {"MCU program image", "r_MCU_UPG.bin", true},
+      {"DSP flash image", "r_FLASH_UPG.bin", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ASSERT_EQ(ch_->mAppRunning.load(), 1);
+    const Bytes file = fwimage::TestImage(14 + 100, 1, 19, 6);
+    const std::u16string path = tmp_.Write(c.name, file);
+    fwtest::LogCapture log;
+    ASSERT_EQ(engine_->UpgradeStart(path), fw::UPG_OK);
+    int last = 0;
+    RunToEnd(&last);
+    const std::string text = log.Finish();
+    EXPECT_EQ(last, fw::UPG_PROGRESS_DONE);
+    std::string missing;
+    EXPECT_EQ(fwtest::LinesInOrder(text, {"CloseHIDDevice!"}, &missing), c.reopened);
+    EXPECT_EQ(sim::Image(c.name[2] == 'B' ? sim::ImageKind::kBootloader
+                         : c.name[2] == 'M' ? sim::ImageKind::kMcu
+                                            : sim::ImageKind::kFlash)
+                  .complete,
+              true);
+    ExpectUsableAgain();
+  }
+}
+
+TEST_F(Engine, ADspFlashTransferLogsItsStepsInOrder) {
+  const Bytes file = fwimage::TestImage(14 + 120, 2, 19, 3);
+  const std::u16string path = tmp_.Write("l_FLASH_UPG.bin", file);
+  const std::string native = tmp_.Path("l_FLASH_UPG.bin");
+  fwtest::LogCapture log;
+  ASSERT_EQ(engine_->UpgradeStart(path), fw::UPG_OK);
+  int last = 0;
+  RunToEnd(&last);
+  const std::string text = log.Finish();
+  EXPECT_EQ(last, fw::UPG_PROGRESS_DONE);
+  std::string missing;
+  EXPECT_TRUE(fwtest::LinesInOrder(
+      text,
+      {"UpgradeStart filename", "FlashUpgParsingFile!", "Open file " + native + " success!",
+       native + " file size is 134", "cal FLASH checksum=0x*", "encrypt_checksum=0x*", "MCU_Enter_Upg_Mode",
+       "CloseHIDDevice!", "Total file len 120; current read pos: 50;  has read len 50.", "begain to read data...",
+       "has send out *", "data return from devices is:",
+       "Total file len 120; current read pos: 50;  has read len 100.", "begain to read data...",
+       "Total file len 120; current read pos: 20;  has read len 120.", "begain to read data...",
+       "upgrade dsp finished!", "MCU_Reboot_Ctrl"},
+      &missing))
+      << "missing \"" << missing << "\" in\n"
+      << text;
+}
+
 TEST_F(Engine, MergedFileSendsItsDspFlashImage) {
   const Bytes mcu = fwimage::TestImage(300, 1, 19, 1);
   const Bytes dsp = fwimage::TestImage(14 + 230, 2, 19, 2);
@@ -298,6 +359,43 @@ INSTANTIATE_TEST_SUITE_P(EachStage, EngineFaults, ::testing::ValuesIn(kFaultCase
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return n;
 });
+
+// An acknowledgement that comes behind a report without a frame, or split over two
+// reports, still answers its command.
+TEST_F(Engine, AcknowledgementsBehindJunkOrSplitStillAnswerTheirCommand) {
+  const struct {
+    const char* what;
+    sim::FaultKind kind;
+    Stage stage;
+    bool flash;
+  } cases[] = {
+      {"junk before the enter acknowledgement", sim::FaultKind::kJunkReport, Stage::kEnter, false},
+      {"junk before the start acknowledgement", sim::FaultKind::kJunkReport, Stage::kStart, false},
+      {"junk before the finish acknowledgement", sim::FaultKind::kJunkReport, Stage::kFinish, false},
+      {"enter acknowledgement split", sim::FaultKind::kSplitFrame, Stage::kEnter, false},
+      {"start acknowledgement split", sim::FaultKind::kSplitFrame, Stage::kStart, true},
+      {"flash finish acknowledgement split", sim::FaultKind::kSplitFrame, Stage::kFinish, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    sim::SetBootMode(true);
+    ASSERT_TRUE(ch_->Hand_Connect());
+    const Bytes file = fwimage::TestImage(14 + 100, c.flash ? 2 : 1, 19, 2);
+    const std::u16string path = tmp_.Write(c.flash ? "j_FLASH_UPG.bin" : "j_MCU_UPG.bin", file);
+    sim::Fault f = FaultAt(c.kind, c.stage, c.flash);
+    f.count = 1;
+    sim::AddFault(f);
+    const int started = engine_->UpgradeStart(path);
+    EXPECT_EQ(started, fw::UPG_OK);
+    if (started != fw::UPG_OK) continue;
+    int last = 0;
+    RunToEnd(&last);
+    EXPECT_EQ(last, fw::UPG_PROGRESS_DONE);
+    EXPECT_TRUE(sim::Image(c.flash ? sim::ImageKind::kFlash : sim::ImageKind::kMcu).complete);
+  }
+}
 
 TEST_F(Engine, QueuedCommandsGoOutBeforeTheUpgradeTakesTheDevice) {
   ch_->EnableCmdQueue();
