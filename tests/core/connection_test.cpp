@@ -52,6 +52,8 @@ TEST_F(Connection, ReadAllAsksInOrderAndTheWindowShowsWhatTheProcessorHolds) {
     ch[0].bands[9].q_int = 2;
     ch[0].bands[9].q_hundredths = 50;
     ch[0].hp = sim::Filter{2, 80, 2};
+    ch[3].peq_bypass = 0;
+    ch[3].bands[12].gain_int = 23;  // +5 dB at 315 Hz on a channel that is not the current one
     ch[1].delay_ms = 1;
     ch[1].delay_thousandths = 234;
     ch[2].mute = 1;
@@ -132,6 +134,10 @@ TEST_F(Connection, ReadAllAsksInOrderAndTheWindowShowsWhatTheProcessorHolds) {
   for (int j = 0; j < eqmodel::kCurvePoints; ++j) peak = std::max(peak, p.channelCurve[0][j]);
   EXPECT_NEAR(peak, 6.0, 0.5);
   EXPECT_GT(p.freqAxis[0][10], 0.0);
+  // Only the read-all's own curve pass computes the other channels' rows.
+  peak = -100;
+  for (int j = 0; j < eqmodel::kCurvePoints; ++j) peak = std::max(peak, p.channelCurve[3][j]);
+  EXPECT_NEAR(peak, 5.0, 0.5);
 }
 
 TEST_F(Connection, TheButtonTogglesAndReconnectingReadsEverythingAgain) {
