@@ -37,6 +37,17 @@ std::vector<Expected> ReadAllRequests() {
   return r;
 }
 
+// The messages a read-all posts, in the order they must come; nothing else of the kind.
+std::vector<UINT> ReadAllMessages(const std::vector<UINT>& host) {
+  std::vector<UINT> out;
+  for (UINT m : host) {
+    if (m == WM_SHOW_LOADING || m == WM_CLOSE_LOADING || m == WM_CONNECT_FAILED || m == WM_DEVICE_DISCONNECT ||
+        m == WM_DEVICE_CONNECTED)
+      out.push_back(m);
+  }
+  return out;
+}
+
 class Connection : public BoundWindow {};
 
 TEST_F(Connection, ReadAllAsksInOrderAndTheWindowShowsWhatTheProcessorHolds) {
@@ -94,9 +105,8 @@ TEST_F(Connection, ReadAllAsksInOrderAndTheWindowShowsWhatTheProcessorHolds) {
   EXPECT_EQ(M().currentProfile.model, 19);
   EXPECT_EQ(Text(u"btnConnect"), Lang(u"${btn_connected}"));
   EXPECT_TRUE(M().mBtnConnect->IsSelected());
-  EXPECT_EQ(wnd_->Count(WM_SHOW_LOADING), 1);
-  EXPECT_EQ(wnd_->Count(WM_CLOSE_LOADING), 1);
-  EXPECT_EQ(wnd_->Count(WM_CONNECT_FAILED), 0);
+  EXPECT_EQ(ReadAllMessages(wnd_->HostMessages()),
+            (std::vector<UINT>{WM_SHOW_LOADING, WM_DEVICE_CONNECTED, WM_CLOSE_LOADING}));
   EXPECT_EQ(wnd_->Count(WM_FORCE_UPDATE), 0);
 
   // The values, in the model and in the controls.
@@ -219,6 +229,12 @@ TEST_P(ConnectionFailure, EndsInItsStateWithoutHanging) {
     EXPECT_LE(after, static_cast<size_t>(f.maxRequests));
   }
   EXPECT_EQ(Text(u"btnConnect"), Lang(f.button));
+  // The forced update is offered only after the values are shown.
+  const auto host = wnd_->HostMessages();
+  const auto force = std::find(host.begin(), host.end(), WM_FORCE_UPDATE);
+  if (force != host.end()) {
+    EXPECT_NE(std::find(host.begin(), force, WM_DEVICE_CONNECTED), force);
+  }
 }
 
 const Failure kFailures[] = {
@@ -247,6 +263,8 @@ TEST_F(Connection, AnUnansweredHandshakeEndsAsAFailedConnection) {
   ClickConnect();
   PumpUntil([&] { return wnd_->Count(WM_DEVICE_DISCONNECT) >= 1 && wnd_->Count(WM_CLOSE_LOADING) >= 1; });
   PumpIdle();
+  EXPECT_EQ(ReadAllMessages(wnd_->HostMessages()),
+            (std::vector<UINT>{WM_SHOW_LOADING, WM_CLOSE_LOADING, WM_CONNECT_FAILED, WM_DEVICE_DISCONNECT}));
   EXPECT_FALSE(M().cmdChannel.IsConnected());
   EXPECT_EQ(M().currentProfile.model, -1);
   const auto boxes = TakeBoxTexts();
