@@ -4,6 +4,7 @@
 // window as the decoders post them.
 #include "tests/core/core_fixture.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -222,6 +223,29 @@ TEST_F(DeviceValues, RecordsOutsideTheirTablesChangeNothing) {
   EXPECT_EQ(std::memcmp(M().sceneArray[0].bandTable, scene1.bandTable, sizeof scene1.bandTable), 0);
   EXPECT_EQ(M().sceneName[9][0], 0);
   EXPECT_EQ(Text(u"ch_output_btn_", 0), Lang(u"${front_left_full}"));
+}
+
+// Delays and levels far beyond anything the processor can report (a broken record): they
+// are stored as reported, and showing them converts without overflow (the sanitizer
+// build stops on an undefined conversion); the sliders stay inside their ranges.
+TEST_F(DeviceValues, RealValuesBeyondAnyRangeAreShownWithoutOverflow) {
+  const float values[] = {3.0e38f, -3.0e38f, std::nanf("")};
+  auto inRange = [](DuiLib::CSliderUI* s) { return s->GetValue() >= s->GetMinValue() && s->GetValue() <= s->GetMaxValue(); };
+  for (int unit : {0, 1, 2}) {
+    ASSERT_TRUE(DuiLib::driver::UiDriver::PickComboItem(M().mChDelayUnit, unit));
+    PumpIdle();
+    for (float v : values) {
+      Post(WM_DSP_VALUE, 7, ChFloatValue{0, 2, v});
+      Post(WM_DSP_VALUE, 8, ChFloatValue{0, 1, v});
+      EXPECT_TRUE(inRange(M().mSliderChDelay[2])) << unit << " " << v;
+      EXPECT_TRUE(inRange(M().mSliderChVolume[1])) << unit << " " << v;
+      M().SetReadCurProfileToUI();
+      M().UpdateAllVolumeEdit();
+      EXPECT_FALSE(Text(u"edit_ch_delay_", 2).empty());
+    }
+  }
+  EXPECT_TRUE(std::isnan(M().currentProfile.channels[2].delay));
+  EXPECT_TRUE(std::isnan(M().currentProfile.channels[1].gain));
 }
 
 TEST_F(DeviceValues, KaraokeAndPowerOffValuesLandInTheLiveRecord) {

@@ -128,6 +128,29 @@ TEST_F(FactoryReset, WithoutTheDevicesAnswerItReportsTheConnectionFailure) {
   EXPECT_NE(std::find(boxes.begin(), boxes.end(), Lang(u"${device_connect_fail}")), boxes.end());
 }
 
+// A connected processor that never answers the reset: the wait ends, the loading box
+// closes and the user is told the connection failed, not that the reset was done.
+TEST_F(FactoryReset, AnUnansweredResetIsNotReportedAsDone) {
+  Open();
+  ConnectAndRead();
+  ShortenSilenceWaits();
+  sim::Modify([](sim::Processor& p) { p.live.main_volume_db = -30; });
+  sim::AddFault({sim::FaultKind::kSilence, sim::FaultMatch::kCommand, 3, 0x90, -1, 0, 1, 0});
+  M().ResetMcuFactoryDefault();
+  PumpUntil([&] { return wnd_->Count(WM_CONNECT_FAILED) > 0; });
+  PumpIdle();
+  EXPECT_EQ(wnd_->Count(WM_FACTORY_RESET_DONE), 0);
+  EXPECT_EQ(wnd_->Count(WM_SHOW_LOADING), 2);  // the read-all's and the reset's
+  EXPECT_EQ(wnd_->Count(WM_CLOSE_LOADING), 2);
+  EXPECT_EQ(TakeBoxTexts(), (std::vector<std::u16string>{Lang(u"${factory_default_tips}"), Lang(u"${device_connect_fail}")}));
+  EXPECT_EQ(sim::LiveSettings().main_volume_db, -30) << "the silent processor reset itself";
+  const auto requests = sim::ReceivedRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].mcmd, 3);
+  EXPECT_EQ(requests[0].sub, 0x90);
+  EXPECT_TRUE(M().cmdChannel.IsConnected());
+}
+
 }  // namespace
 }  // namespace coretest
 

@@ -95,6 +95,9 @@ TEST_F(Refresh, TheWholeRecordIsShown) {
   P().channels[0].crossover.SetHpSlope(4);
   P().channels[0].bypass = false;
   P().channels[0].eqArray[10].gain = -2.5f;
+  // -2.9 dB as the device's reply decodes it (-2.8999996): -29 tenths, not a truncated -28.
+  P().channels[0].eqArray[11].gain = 15.0f + 0.1f - 18.0f;
+  P().channels[0].eqArray[12].gain = 0.7f;
   M().SetReadCurProfileToUI();
   EXPECT_EQ(Text(u"edit_main_volume"), Lang(u"${off}"));
   EXPECT_TRUE(M().mMainMute->IsSelected());
@@ -109,6 +112,9 @@ TEST_F(Refresh, TheWholeRecordIsShown) {
   EXPECT_EQ(M().mHpSlope->GetCurSel(), 4);
   EXPECT_EQ(Text(u"eq_gain_", 10), u"-2.5");
   EXPECT_EQ(M().mEqSlider[10]->GetValue(), -25);
+  EXPECT_EQ(M().mEqSlider[11]->GetValue(), -29);
+  EXPECT_EQ(M().mEqSlider[12]->GetValue(), 7);
+  EXPECT_EQ(Text(u"eq_gain_", 11), u"-2.9");
   double low = 0;
   for (int j = 0; j < 512; ++j) low = std::min(low, P().channelCurve[0][j]);
   EXPECT_LT(low, -2.0);
