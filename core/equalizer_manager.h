@@ -3,40 +3,145 @@
 // main window owns one for its whole life; dialogs and update windows get a pointer to
 // it or to one of its records and never outlive it.
 //
-// Its records belong to the UI thread; worker threads read and write them while the UI
-// thread shows a modal loading box, and the model itself holds no lock.
+// Its records and the bound controls belong to the UI thread. Worker threads talk to the
+// processor and hand everything that reads applied values or touches controls to the UI
+// thread with PostUiTask (core/ui_task.h), which runs after the replies their reads
+// provoked.
+//
+// How a host window wires the manager (the main window; the tests' window does the same):
+//   1. CreateControl(tag): "Curve" -> UIEqualizer, "SButton" -> CSButtonUI (the tags of
+//      xml/main.xml and xml/channel_settings.xml; see CreateMainControl below).
+//   2. InitWindow: build kChannelSettingsLayout into the container "channel_settings",
+//      then Init(&m_pm, GetHWND()). Install GetManagerHooks() (core/manager_hooks.h)
+//      before that: the message box and the windows of the layers above.
+//   3. HandleCustomMessage: first `if (manager.HandleDeviceMessage(msg, wp, lp)) { handled
+//      = TRUE; return 0; }` -- it takes the device replies (WM_DSP_VALUE, WM_MCU_VALUE,
+//      WM_SCENE_VALUE, WM_KTV_VALUE), the UI tasks of the workers (WM_RUN_ON_UI) and the
+//      read-all's WM_DEVICE_CONNECTED / WM_DEVICE_DISCONNECT. The loading box
+//      (WM_SHOW_LOADING, WM_CLOSE_LOADING), WM_CONNECT_FAILED, WM_DEVICE_BOOT_MODE,
+//      WM_FACTORY_RESET_DONE and WM_FORCE_UPDATE stay with the window.
+//   4. Device arrival and removal of the processor: DevicePlugin() / DevicePlugOut().
+//   5. WM_CLOSE: DisconnectDevice() before the window goes.
+// The notification dispatch calls the operations below by the controls' names.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
 
 #include "core/dsp_profile.h"
 #include "core/model_constants.h"
 #include "device/hid_cmd_channel.h"
+#include "device/reply_records.h"
 #include "platform/winmsg.h"
 
 namespace DuiLib {
 class CPaintManagerUI;
-}
+class CControlUI;
+class CButtonUI;
+class COptionUI;
+class CEditUI;
+class CSliderUI;
+class CComboUI;
+class CLabelUI;
+class CSButtonUI;
+}  // namespace DuiLib
+class UIEqualizer;
+
+// The channel strips' layout, built into the main layout's container "channel_settings".
+inline constexpr char16_t kChannelSettingsLayout[] = u"xml/channel_settings.xml";
+inline constexpr char16_t kChannelSettingsContainer[] = u"channel_settings";
+
+// The custom controls of the main window's layouts ("Curve", "SButton"), null for any
+// other tag. Hosts call it from their CreateControl.
+DuiLib::CControlUI* CreateMainControl(std::u16string_view tag);
 
 class EqualizerManager {
  public:
   static constexpr int kPathUnits = 260;
   static constexpr int kSceneNameAnsiBytes = 16;
   static constexpr int kImagePathUnits = 1024;
+  static constexpr int kInputBoxes = 6;  // "option_ch_in1_" .. "option_ch_in6_"
 
   // Builds and resets the live record and the ten scene records, zeroes the scene names,
   // starts the command channel and tells it the device words (model 19, six outputs, four
   // inputs, no trim hundredths), sets the live record to six channels and fills the
   // speaker-code map. Nothing is read from the device before connecting.
   EqualizerManager();
-  // Clears the speaker-code map, then stops the command channel (its worker is joined;
-  // the device is not closed here: the main window disconnects first), then the records
-  // go.
+  // Stops and joins the manager's device threads, clears the speaker-code map, then stops
+  // the command channel (its worker is joined; the device is not closed here: the main
+  // window disconnects first), then the records go.
   ~EqualizerManager();
   EqualizerManager(const EqualizerManager&) = delete;
   EqualizerManager& operator=(const EqualizerManager&) = delete;
 
+  // ==== Host window entry ============================================================
+  // Hands one window message to the manager. True when it was one of the manager's
+  // (see the wiring notes at the top): the reply or task has then been applied and its
+  // record released. False for every other message, which stays with the window.
+  bool HandleDeviceMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+  // ==== Control binding ==============================================================
+  // Finds every control of the main window by name, once, on the UI thread, after the
+  // layout including the channel strips has been built. A control the layout lacks
+  // leaves its reference null; every user skips a null reference.
+  void Init(DuiLib::CPaintManagerUI* pm, HWND hwnd);
+  void InitInputSourceCombo(DuiLib::CComboUI* combo);
+
+  // ==== Equaliser view, curves and channel-wide equaliser actions ====================
+  void CalcChannelCurve(int ch, bool bypassed, int points);
+  // Curves of the current channel (and its partner) and the curve control's data; band
+  // is the band to select in the control, -1 for none.
+  void UpdateEqualizer(int band);
+  void UpdateEqBandControls(int ch);
+  void SetBypassButtonText(bool showBypass);
+  void SetChShow(int ch);
+  void SetOutputBypass();
+  void SetOutputEqRest();
+  void SetEqMode();
+  void OnEqEditFocus(int band);
+  // The partner of a channel while linked, -1 without one.
+  int PartnerOf(int ch) const;
+
+  // ==== Refresh of the main window's controls ========================================
+  void SetReadCurProfileToUI();
+  void UpdateAllVolumeEdit();
+
+  // ==== Shared with the crossover and level setters ==================================
+  // Called by the binding and the refresh; the setters' files use them and must not
+  // define them again.
+  void SetFreqDivider(int ch);   // shows channel ch's crossover in the six fields
+  void SetMainVolumeSlider();    // slider value -> text, model, Main_Volume_Ctrl
+
+  // ==== Device connection and read-all ===============================================
+  void ConnectDevice(bool showError);
+  void DisconnectDevice();
+  void OnDeviceConnected();
+  void DevicePlugin();
+  void DevicePlugOut();
+  void ResetMcuFactoryDefault();
+  // The handshake and the read-all, on the calling (worker) thread: -1 when the handshake
+  // was not answered or the processor fell silent (three requests in a row unanswered),
+  // else 0. The replies are applied later on the UI thread.
+  int PC_UI_Status_Init();
+  // The connect button's three looks.
+  void SetConnectButtonDisconnected();
+  void SetConnectButtonConnecting();
+  void SetConnectButtonConnected();
+  // The firmware gate: model 19 from the application firmware older than 15.1.
+  bool NeedsForcedUpdate() const;
+
+  // ==== Applying device values =======================================================
+  void ReadDspValueCallback(WPARAM type, LPARAM lParam);
+  void ReadKtvValueCallback(WPARAM item, LPARAM value);
+  void ReadMcuValueCallback(WPARAM type, LPARAM lParam);
+  void ReadSenceValueCallback(WPARAM type, LPARAM lParam);
+
+  // ==== Model ========================================================================
   HWND mainWnd = nullptr;  // owner of message boxes, receiver of posted messages (borrowed)
   DuiLib::CPaintManagerUI* paintManager = nullptr;  // the main window's (borrowed)
   std::uint8_t sceneIndex = 0;                      // scene 1..10 the scene threads work on
@@ -48,9 +153,96 @@ class EqualizerManager {
   // Entry k-1 names scene k: fewer than 8 units end with a zero unit, 8 units have none.
   char16_t sceneName[eqmodel::kScenes][eqmodel::kSceneNameUnits] = {};
 
+  // ==== Bound controls (borrowed from the toolkit; null when the layout lacks one) ====
+  DuiLib::CSButtonUI* mBtnConnect = nullptr;       // "btnConnect"
+  DuiLib::CButtonUI* mBtnAdvance = nullptr;        // "btn_advance"
+  DuiLib::CComboUI* mInputSource = nullptr;        // "btn_input_source"
+  UIEqualizer* mEqualizer = nullptr;               // "equalizer"
+  DuiLib::CEditUI* mEditMainVolume = nullptr;      // "edit_main_volume"
+  DuiLib::CSliderUI* mSliderMainVolume = nullptr;  // "slider_main_volume"
+  DuiLib::COptionUI* mMainMute = nullptr;          // "main_mute"
+  DuiLib::CComboUI* mChDelayUnit = nullptr;        // "comb_ch_unit"
+  DuiLib::CComboUI* mHpType = nullptr;             // "hp_type"
+  DuiLib::CComboUI* mLpType = nullptr;             // "lp_type"
+  DuiLib::CEditUI* mHpFreq = nullptr;              // "hp_freq"
+  DuiLib::CEditUI* mLpFreq = nullptr;              // "lp_freq"
+  DuiLib::CComboUI* mHpSlope = nullptr;            // "hp_slop"
+  DuiLib::CComboUI* mLpSlope = nullptr;            // "lp_slop"
+  DuiLib::CButtonUI* mBtnResetEq = nullptr;        // "btn_reset_eq"
+  DuiLib::CButtonUI* mBtnBypass = nullptr;         // "btn_bypass"
+  DuiLib::CSButtonUI* mBtnArgEq = nullptr;         // "btn_arg_eq": selected = parametric
+  DuiLib::CButtonUI* mBtnResetOutput = nullptr;    // "btn_reset_output"
+  DuiLib::CSButtonUI* mBtnLockOutput = nullptr;    // "btn_lock_output"
+  DuiLib::CSButtonUI* mBtnLinkOutput = nullptr;    // "btn_link_output"
+
+  // Per band 0..30.
+  DuiLib::CEditUI* mEqFreq[eqmodel::kBands] = {};       // "eq_freq_%d"
+  DuiLib::CEditUI* mEqQ[eqmodel::kBands] = {};          // "eq_q_%d"
+  DuiLib::CEditUI* mEqGain[eqmodel::kBands] = {};       // "eq_gain_%d"
+  DuiLib::CSliderUI* mEqSlider[eqmodel::kBands] = {};   // "eq_slider_%d", tenths of a dB
+  DuiLib::CSButtonUI* mPtEnable[eqmodel::kBands] = {};  // "pt_enable_%d"
+
+  // Per channel 0..5.
+  DuiLib::COptionUI* mChShow[eqmodel::kChannels] = {};          // "ch_show_%d"
+  DuiLib::CSButtonUI* mChEnable[eqmodel::kChannels] = {};       // "ch_enable_%d"
+  DuiLib::CButtonUI* mChOutputBtn[eqmodel::kChannels] = {};     // "ch_output_btn_%d"
+  DuiLib::CSliderUI* mSliderChVolume[eqmodel::kChannels] = {};  // "slider_ch_volume_%d"
+  DuiLib::CControlUI* mChVolumeBg[eqmodel::kChannels] = {};     // "ch_volume_bg_%d"
+  DuiLib::CEditUI* mEditChVolume[eqmodel::kChannels] = {};      // "edit_ch_volume_%d"
+  DuiLib::COptionUI* mChMute[eqmodel::kChannels] = {};          // "ch_mute_%d"
+  DuiLib::COptionUI* mChPhase[eqmodel::kChannels] = {};         // "ch_phase_%d"
+  DuiLib::CSliderUI* mSliderChDelay[eqmodel::kChannels] = {};   // "slider_ch_delay_%d", us
+  DuiLib::CLabelUI* mDelayLabel[eqmodel::kChannels] = {};       // "delay_lable_%d" (optional)
+  DuiLib::CEditUI* mEditChDelay[eqmodel::kChannels] = {};       // "edit_ch_delay_%d"
+  DuiLib::CControlUI* mControlEmpty[eqmodel::kChannels] = {};   // "control_empty_%d" (optional)
+  // [k][c]: "option_ch_in<k+1>_<c>". Inputs 5 and 6 (k = 4, 5) are never bound.
+  DuiLib::COptionUI* mOptionChIn[kInputBoxes][eqmodel::kChannels] = {};
+  DuiLib::CControlUI* mInput123[eqmodel::kChannels] = {};       // "input_123_%d"
+  DuiLib::CControlUI* mInput456[eqmodel::kChannels] = {};       // "input_456_%d"
+
+  // Speaker buttons by code 1..24 ("speaker_%d"); entry 0 stays null.
+  DuiLib::CSButtonUI* mSpeaker[kSpeakerMaxCode + 1] = {};
+
+  // ==== Firmware update state ========================================================
   std::atomic<bool> forceUpdateRunning{false};  // while the forced firmware update runs
   char16_t mcuImagePath[kImagePathUnits] = {};   // built-in firmware images in TMP
   char16_t flashImagePath[kImagePathUnits] = {};
 
   HidCmdChannel cmdChannel;
+
+ private:
+  // Worker threads, joined before the manager goes.
+  void StartWorker(void (*body)(EqualizerManager*, std::uint32_t));
+  void JoinWorkers();
+  static void ReadMcuValueThread(EqualizerManager* self, std::uint32_t generation);
+  static void FactoryDefaultThread(EqualizerManager* self, std::uint32_t generation);
+  static void DisconnectMsgThread(HWND owner);
+  // UI-thread end of the read-all: curves, connected/closing messages, firmware gate.
+  void FinishReadAll(std::uint32_t generation, bool answered);
+  bool UpgradeInProgress() const;
+  bool ReadAllCurrent(std::uint32_t generation) const;
+
+  // Applying single DSP reply kinds.
+  void ApplyFilter(const FilterValue& v);
+  void ApplyBand(const EqBandValue& v);
+  void ApplyDelay(const ChFloatValue& v);
+  void ApplyTrim(const ChFloatValue& v);
+  void ApplyMix(const MixValue& v);
+  void ApplySpeakerType(const ChIntValue& v);
+  void ApplyLink(const LinkValue& v);
+  void ApplyLock(const LockValue& v);
+  void ApplyMixTrim(const InputMixTrimValue& v);
+  void ShowSpeakerButtons();
+  void ActivateCurrentChannel();
+
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;  // set as the thread's last act
+  };
+  std::mutex mWorkerLock;
+  std::list<Worker> mWorkers;
+  std::atomic<bool> mStopping{false};
+  // Bumped by every disconnection: a read-all of an earlier connection stops asking and
+  // its UI work is dropped.
+  std::atomic<std::uint32_t> mConnectGeneration{0};
 };

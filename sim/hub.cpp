@@ -1,6 +1,11 @@
 #include "sim/hub.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cwchar>
 
 #include "platform/devnotify.h"
@@ -45,7 +50,7 @@ Hub::~Hub() {
   }
   timer_cv_.notify_all();
   if (timer_.joinable()) timer_.join();
-  if (trace_file_) std::fclose(trace_file_);
+  CloseTrace();
 }
 
 std::int64_t Hub::Now() const {
@@ -85,8 +90,10 @@ void Hub::Reset(const Options& o) {
     events_.clear();
     faults_.clear();
     trace_.clear();
-    if (trace_file_) std::fclose(trace_file_);
-    trace_file_ = o.trace_path.empty() ? nullptr : std::fopen(o.trace_path.c_str(), "a");
+    // Without a file of the caller's own, the environment's trace goes on: every process
+    // that links the simulator appends to it, tests that reset it included.
+    const char* env = std::getenv("ZIVRA_SIM_TRACE");
+    OpenTrace(!o.trace_path.empty() ? o.trace_path : std::string(env ? env : ""));
     global_error_.clear();
     if (o.unplugged && o.plug_after_ms >= 0)
       Schedule(Event{Event::kPlug, Now() + static_cast<std::int64_t>(o.plug_after_ms) * 1000, false});
@@ -321,7 +328,7 @@ void Hub::Send(const Bytes& report, std::int64_t ready) {
 void Hub::Record(bool received, std::int64_t t, const Bytes& bytes) {
   if (trace_.size() >= kTraceLimit) trace_.pop_front();
   trace_.push_back(TraceEntry{received, t, bytes});
-  if (!trace_file_) return;
+  if (trace_fd_ < 0) return;
   std::string line = received ? "> " : "< ";
   static const char kHex[] = "0123456789abcdef";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -330,8 +337,28 @@ void Hub::Record(bool received, std::int64_t t, const Bytes& bytes) {
     line += kHex[bytes[i] & 0x0F];
   }
   line += '\n';
-  std::fputs(line.c_str(), trace_file_);
-  std::fflush(trace_file_);
+  // One write per line on a file opened for appending: lines of processes that trace to
+  // the same file side by side never interleave.
+  const char* data = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    const ssize_t n = ::write(trace_fd_, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+void Hub::OpenTrace(const std::string& path) {
+  CloseTrace();
+  if (path.empty()) return;
+  trace_fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
+
+void Hub::CloseTrace() {
+  if (trace_fd_ >= 0) ::close(trace_fd_);
+  trace_fd_ = -1;
 }
 
 void Hub::DropUnsent() {
@@ -507,8 +534,7 @@ void Hub::SetRebootMillis(int ms) {
 
 void Hub::SetTraceFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(mu_);
-  if (trace_file_) std::fclose(trace_file_);
-  trace_file_ = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+  OpenTrace(path);
 }
 
 void Hub::AddFault(const Fault& f) {

@@ -114,7 +114,9 @@ class Hub {
   bool stop_ = false;
   std::vector<FaultState> faults_;
   std::deque<TraceEntry> trace_;
-  std::FILE* trace_file_ = nullptr;
+  int trace_fd_ = -1;  // the trace file, opened for appending; -1 none
+  void OpenTrace(const std::string& path);  // under mu_
+  void CloseTrace();
   std::wstring global_error_;
 };
 

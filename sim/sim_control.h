@@ -37,9 +37,10 @@ struct Options {
 // ZIVRA_SIM_TRACE applied.
 Options OptionsFromEnvironment();
 
-// Back to the factory state with these options: settings, scenes, faults, trace and
-// pending reboots are cleared; open handles behave as if the device had gone. Raises no
-// notice. The processor starts from OptionsFromEnvironment() on first use.
+// Back to the factory state with these options: settings, scenes, faults, the trace kept
+// in memory and pending reboots are cleared; open handles behave as if the device had
+// gone. Raises no notice. The trace file is the options' own, else ZIVRA_SIM_TRACE's;
+// either is appended to, one write per line. The processor starts from OptionsFromEnvironment() on first use.
 void Reset(const Options& options = Options{});
 
 // Plugging and unplugging raise arrival and removal notices; Reboot leaves the bus (removal)
@@ -63,7 +64,7 @@ void SetInputNoise(int input, float db);
 // at_status < 0 switches the failure off.
 void SetIrcFailure(int at_status, int reason);
 void SetIrcPollsPerStatus(int polls);
-void SetTraceFile(const std::string& path);
+void SetTraceFile(const std::string& path);  // empty: no trace file
 
 enum class FaultKind {
   kSilence,          // the request is ignored: no effect, no answer

@@ -1,0 +1,130 @@
+// Plug events and the factory reset, with the simulated processor's arrival and removal
+// notices reaching the window as the main window receives them.
+#include "tests/core/core_fixture.h"
+
+namespace coretest {
+namespace {
+
+class Plug : public BoundWindow {};
+
+TEST_F(Plug, ArrivalWhileConnectedKeepsTheConnection) {
+  Open();
+  ConnectAndRead();
+  sim::Plug();  // a second arrival notice of the processor
+  PumpIdle();
+  EXPECT_TRUE(M().cmdChannel.IsConnected());
+  EXPECT_EQ(M().currentProfile.model, 19);
+  EXPECT_EQ(Text(u"btnConnect"), Lang(u"${btn_connected}"));
+  EXPECT_TRUE(sim::ReceivedRequests().empty());
+}
+
+TEST_F(Plug, RemovalDisconnectsAndTellsTheUserThenArrivalReadsAgain) {
+  Open();
+  ConnectAndRead();
+  sim::Unplug();
+  PumpUntil([] { return BoxCount() > 0 && !TakeBoxTexts().empty(); });
+  PumpIdle();
+  EXPECT_FALSE(M().cmdChannel.IsConnected());
+  EXPECT_EQ(M().currentProfile.model, -1);
+  EXPECT_EQ(Text(u"btnConnect"), Lang(u"${btn_disconnected}"));
+
+  const int closes = wnd_->Count(WM_CLOSE_LOADING);
+  sim::Plug();
+  PumpUntil([&] { return wnd_->Count(WM_CLOSE_LOADING) > closes; });
+  PumpIdle();
+  EXPECT_TRUE(M().cmdChannel.IsConnected());
+  EXPECT_EQ(M().currentProfile.model, 19);
+  EXPECT_EQ(sim::ReceivedRequests().size(), 58u);
+}
+
+TEST_F(Plug, RemovalDuringTheForcedUpdateShowsNoNotice) {
+  Open();
+  ConnectAndRead();
+  M().forceUpdateRunning = true;
+  const int before = BoxCount();
+  sim::Unplug();
+  PumpIdle();
+  EXPECT_FALSE(M().cmdChannel.IsConnected());
+  EXPECT_EQ(BoxCount(), before);
+  M().forceUpdateRunning = false;
+}
+
+// While a firmware transfer is being entered or started, nothing touches the connection.
+TEST_F(Plug, DuringAnUpgradeTheButtonArrivalAndRemovalDoNothing) {
+  for (std::uint32_t state : {static_cast<std::uint32_t>(UPG_ENTER), static_cast<std::uint32_t>(UPG_START)}) {
+    Open();
+    ConnectAndRead();
+    M().cmdChannel.sys_upg_status = state;
+    Click(u"btnConnect");
+    EXPECT_TRUE(M().cmdChannel.IsConnected()) << state;
+    M().DevicePlugOut();
+    EXPECT_TRUE(M().cmdChannel.IsConnected()) << state;
+    M().cmdChannel.sys_upg_status = UPG_IDLE;
+    M().DisconnectDevice();
+    M().cmdChannel.sys_upg_status = state;
+    M().DevicePlugin();
+    EXPECT_FALSE(M().cmdChannel.IsConnected()) << state;
+    M().cmdChannel.sys_upg_status = UPG_IDLE;
+    wnd_->Close();
+    wnd_.reset();
+  }
+}
+
+class FactoryReset : public BoundWindow {};
+
+TEST_F(FactoryReset, ConfirmedOnAConnectedDeviceRestoresAndReportsDone) {
+  Open();
+  ConnectAndRead();
+  sim::Modify([](sim::Processor& p) { p.live.main_volume_db = -30; });
+  AnswerBoxesWith(1);
+  M().ResetMcuFactoryDefault();
+  PumpUntil([&] { return wnd_->Count(WM_FACTORY_RESET_DONE) > 0; });
+  EXPECT_EQ(sim::LiveSettings().main_volume_db, -5);
+  EXPECT_EQ(wnd_->Count(WM_CONNECT_FAILED), 0);
+  // The processor restarts: its removal and arrival disconnect (with the notice) and
+  // connect again, reading the factory values.
+  PumpUntil([&] { return wnd_->Count(WM_SHOW_LOADING) >= 3 && wnd_->Count(WM_CLOSE_LOADING) >= 2; });
+  PumpIdle();
+  const auto boxes = TakeBoxTexts();
+  ASSERT_GE(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], Lang(u"${factory_default_tips}"));
+  EXPECT_TRUE(M().cmdChannel.IsConnected());
+  EXPECT_EQ(M().currentProfile.mainVolume, -5);
+}
+
+TEST_F(FactoryReset, DeclinedSendsNothing) {
+  Open();
+  ConnectAndRead();
+  AnswerBoxesWith(0);
+  M().ResetMcuFactoryDefault();
+  PumpIdle();
+  AnswerBoxesWith(1);
+  EXPECT_TRUE(sim::ReceivedRequests().empty());
+  EXPECT_EQ(wnd_->Count(WM_FACTORY_RESET_DONE), 0);
+}
+
+// Without a device, or without its answer, the reset is never reported as done.
+TEST_F(FactoryReset, WithoutTheDevicesAnswerItReportsTheConnectionFailure) {
+  Open();
+  M().ResetMcuFactoryDefault();  // not connected
+  PumpIdle();
+  auto boxes = TakeBoxTexts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], Lang(u"${device_connect_fail}"));
+  EXPECT_EQ(wnd_->Count(WM_FACTORY_RESET_DONE), 0);
+
+  ConnectAndRead();
+  sim::AddFault({sim::FaultKind::kVanish, sim::FaultMatch::kCommand, 3, 0x90, -1, 0, 1, 0});
+  M().ResetMcuFactoryDefault();
+  PumpUntil([&] { return wnd_->Count(WM_CONNECT_FAILED) > 0; });
+  PumpIdle();
+  EXPECT_EQ(wnd_->Count(WM_FACTORY_RESET_DONE), 0);
+  EXPECT_GE(wnd_->Count(WM_CLOSE_LOADING), 2);
+  boxes = TakeBoxTexts();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], Lang(u"${factory_default_tips}"));
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), Lang(u"${device_connect_fail}")), boxes.end());
+}
+
+}  // namespace
+}  // namespace coretest
