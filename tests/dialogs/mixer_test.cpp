@@ -134,7 +134,9 @@ TEST_F(Mixer, EditsClampAndTheEnableFollowsTheValue) {
       {kTrimSub, 0, 0},                                          // (0,0) loses the focus
       {kTrimSub, 1, 0},                                          // focus on (1,1)
       {kTrimSub, 1, 55},  {kMixSub, 1, 0b10},                    // 55 commits, then sets the bit
-      {kTrimSub, 1, 100}, {kTrimSub, 1, 100}, {kTrimSub, 1, 99}};
+      {kTrimSub, 1, 100}, {kTrimSub, 1, 100}, {kTrimSub, 1, 99},
+      {kTrimSub, 1, 99}};  // the confirm click takes the focus: the edit commits once more
+  WaitCommands(expected.size());
   EXPECT_EQ(MixCommands(), expected);
   EXPECT_EQ(sim::LiveSettings().mix_trim[5][1][1], 99);
   EXPECT_EQ(P().mixTrims[5][1][1], 99);

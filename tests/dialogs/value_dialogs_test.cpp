@@ -187,11 +187,16 @@ TEST_F(PowerOffDialog, ConfirmSendsTheEditOnceMoreAndWindowKeysStep) {
       },
       u"confirm_btn");
   EXPECT_EQ(r, 1);
-  WaitFor([&] { return SimDelay() == 41; });
-  int sets = 0;
-  for (const sim::Request& q : sim::ReceivedRequests())
-    if (q.mcmd == 3 && q.sub == 0x91 && q.op == 0xBB) ++sets;
-  EXPECT_EQ(sets, 2);  // the edit losing the focus to the button, then the confirm itself
+  // The edit losing the focus to the button, then the confirm itself.
+  auto sets = [] {
+    int n = 0;
+    for (const sim::Request& q : sim::ReceivedRequests())
+      if (q.mcmd == 3 && q.sub == 0x91 && q.op == 0xBB && q.data.size() == 2 && q.data[1] == 41) ++n;
+    return n;
+  };
+  WaitFor([&] { return sets() >= 2; });
+  EXPECT_EQ(sets(), 2);
+  EXPECT_EQ(SimDelay(), 41);
   EXPECT_EQ(Run([](CWindowWnd* w) { UiDriver::Key(w, VK_F4, false, true); }), 0);
 }
 
