@@ -86,9 +86,12 @@ void CMixerWnd::FocusEdit(int o, int i) {
 
 void CMixerWnd::InitWindow() {
   ApplyDpiLadder(&m_pm);
+  // The rows are bounded by the layout and by the inputs the device has.
   mInputCount = DspProfile::GetInputChannelCount(mSource);
   if (mInputCount < 0) mInputCount = 0;
   if (mInputCount > kRows) mInputCount = kRows;
+  if (mChannel && mChannel->InputCount() > 0 && mInputCount > mChannel->InputCount())
+    mInputCount = mChannel->InputCount();
   BuildMixMatrix();
   const SIZE init = m_pm.GetInitSize();
   const int k = m_pm.GetDPIObj()->GetScale();

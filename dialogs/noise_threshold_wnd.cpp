@@ -22,10 +22,7 @@ LPCTSTR CNoiseThresholdWnd::GetWindowClassName() const { return u"NoiseThreshold
 CDuiString CNoiseThresholdWnd::GetSkinFile() { return u"XML_NOISE_THRESHOLD"; }
 
 void CNoiseThresholdWnd::OnFinalMessage(HWND hWnd) {
-  if (mManager) {
-    HWND mine = hWnd;
-    mManager->cmdChannel.mNoiseWnd.compare_exchange_strong(mine, nullptr);
-  }
+  // The channel keeps the handle: a reading posted to it later fails and is freed there.
   WindowImplBase::OnFinalMessage(hWnd);
   delete this;
 }

@@ -2,8 +2,6 @@
 
 #include <climits>
 
-#include "platform/wstr.h"
-
 namespace value_text {
 
 namespace {
@@ -47,12 +45,8 @@ bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
   return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && wstr::EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
 bool TwoIndices(std::u16string_view name, std::u16string_view prefix, int* first, int* second) {
-  if (!StartsWithNoCase(name, prefix)) return false;
+  if (!StartsWith(name, prefix)) return false;
   std::size_t pos = prefix.size();
   int a = 0, b = 0;
   if (!ReadIndex(name, &pos, &a)) return false;

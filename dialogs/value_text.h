@@ -11,10 +11,9 @@ namespace value_text {
 int LeadingInt(std::u16string_view text);
 
 bool StartsWith(std::u16string_view text, std::u16string_view prefix);
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix);
 
-// Two decimal indices after `prefix` joined by '_' ("box_edit_3_1" with "box_edit_" gives
-// 3 and 1). False when the name does not have that form.
+// Two decimal indices after `prefix` (compared with regard to case) joined by '_'
+// ("box_edit_3_1" with "box_edit_" gives 3 and 1). False when the name has another form.
 bool TwoIndices(std::u16string_view name, std::u16string_view prefix, int* first, int* second);
 
 }  // namespace value_text

@@ -7,6 +7,7 @@
 #include "dialogs/msg_checkbox_wnd.h"
 #include "dialogs/noise_threshold_wnd.h"
 #include "dialogs/poweroff_delay_wnd.h"
+#include "dialogs/value_text.h"
 #include "tests/dialogs/dialog_fixture.h"
 
 using namespace DuiLib;
@@ -14,6 +15,22 @@ using dlgtest::DialogTest;
 using dlgtest::UiDriver;
 
 namespace {
+
+TEST(ValueText, LeadingIntegersAndCellIndices) {
+  struct Case {
+    const char16_t* text;
+    int value;
+  } cases[] = {{u"-45dBu", -45}, {u"  +12 ms", 12}, {u"dB", 0}, {u"", 0}, {u"-", 0},
+               {u"99999999999", 2147483647}, {u"-99999999999", -2147483647 - 1}};
+  for (const Case& c : cases) EXPECT_EQ(value_text::LeadingInt(c.text), c.value) << wstr::WideToUtf8(c.text);
+  int o = -1, i = -1;
+  EXPECT_TRUE(value_text::TwoIndices(u"box_edit_5_3", u"box_edit_", &o, &i));
+  EXPECT_EQ(o, 5);
+  EXPECT_EQ(i, 3);
+  for (const char16_t* bad : {u"box_edit_5", u"box_edit_5_", u"box_edit__3", u"Box_edit_1_1", u"box_edit_1x1",
+                              u"box_edit_99999999999_1"})
+    EXPECT_FALSE(value_text::TwoIndices(bad, u"box_edit_", &o, &i)) << wstr::WideToUtf8(bad);
+}
 
 class NoiseDialog : public DialogTest {
  protected:
