@@ -20,24 +20,19 @@ struct ItemInfo {
   const char16_t* edit;
   const char16_t* format;
   std::int32_t DspProfile::*value;
-  void (HidCmdChannel::*send)(int, bool);
 };
 
 // In the order of CKtvWnd::Item, which is also the order the edits are tested in.
 const ItemInfo kItemInfo[CKtvWnd::kItems] = {
-    {u"slider_mic_volume", u"edit_mic_volume", u"%ddB", &DspProfile::ktvMicVolume, &HidCmdChannel::KTV_Mic_Vol_Ctrl},
-    {u"slider_bgmusic_volume", u"edit_bgmusic_volume", u"%ddB", &DspProfile::ktvMusicVolume,
-     &HidCmdChannel::KTV_Music_Vol_Ctrl},
-    {u"slider_voice_changer", u"edit_voice_changer", u"%d", &DspProfile::ktvVoiceChanger,
-     &HidCmdChannel::KTV_Voice_Changer_Ctrl},
-    {u"slider_echo_level", u"edit_echo_level", u"%ddB", &DspProfile::ktvEchoLevel, &HidCmdChannel::KTV_Echo_Level_Ctrl},
-    {u"slider_echo_delay", u"edit_echo_delay", u"%dms", &DspProfile::ktvEchoDelay, &HidCmdChannel::KTV_Echo_Delay_Ctrl},
-    {u"slider_reverb_level", u"edit_reverb_level", u"%d", &DspProfile::ktvReverbLevel,
-     &HidCmdChannel::KTV_Reverb_Level_Ctrl},
-    {u"slider_reverb_time", u"edit_reverb_time", u"%dms", &DspProfile::ktvReverbTime,
-     &HidCmdChannel::KTV_Reverb_Time_Ctrl},
-    {u"slider_treble", u"edit_treble", u"%d", &DspProfile::ktvTrebleGain, &HidCmdChannel::KTV_Treble_Gain_Ctrl},
-    {u"slider_bass", u"edit_bass", u"%d", &DspProfile::ktvBassGain, &HidCmdChannel::KTV_Bass_Gain_Ctrl},
+    {u"slider_mic_volume", u"edit_mic_volume", u"%ddB", &DspProfile::ktvMicVolume},
+    {u"slider_bgmusic_volume", u"edit_bgmusic_volume", u"%ddB", &DspProfile::ktvMusicVolume},
+    {u"slider_voice_changer", u"edit_voice_changer", u"%d", &DspProfile::ktvVoiceChanger},
+    {u"slider_echo_level", u"edit_echo_level", u"%ddB", &DspProfile::ktvEchoLevel},
+    {u"slider_echo_delay", u"edit_echo_delay", u"%dms", &DspProfile::ktvEchoDelay},
+    {u"slider_reverb_level", u"edit_reverb_level", u"%d", &DspProfile::ktvReverbLevel},
+    {u"slider_reverb_time", u"edit_reverb_time", u"%dms", &DspProfile::ktvReverbTime},
+    {u"slider_treble", u"edit_treble", u"%d", &DspProfile::ktvTrebleGain},
+    {u"slider_bass", u"edit_bass", u"%d", &DspProfile::ktvBassGain},
 };
 
 // The focus ring in the "right" direction.
@@ -60,7 +55,19 @@ std::int32_t* CKtvWnd::ModelValue(Item item) const {
 }
 
 void CKtvWnd::Send(Item item, int v) const {
-  if (mChannel) (mChannel->*kItemInfo[item].send)(v, false);
+  if (!mChannel) return;
+  switch (item) {
+    case kMicVolume: mChannel->KTV_Mic_Vol_Ctrl(v, false); break;
+    case kMusicVolume: mChannel->KTV_Music_Vol_Ctrl(v, false); break;
+    case kVoiceChanger: mChannel->KTV_Voice_Changer_Ctrl(v, false); break;
+    case kEchoLevel: mChannel->KTV_Echo_Level_Ctrl(v, false); break;
+    case kEchoDelay: mChannel->KTV_Echo_Delay_Ctrl(v, false); break;
+    case kReverbLevel: mChannel->KTV_Reverb_Level_Ctrl(v, false); break;
+    case kReverbTime: mChannel->KTV_Reverb_Time_Ctrl(v, false); break;
+    case kTreble: mChannel->KTV_Treble_Gain_Ctrl(v, false); break;
+    case kBass: mChannel->KTV_Bass_Gain_Ctrl(v, false); break;
+    case kItems: break;
+  }
 }
 
 void CKtvWnd::ShowText(Item item, int v) {
