@@ -1,5 +1,7 @@
 #include "app/language_texts.h"
 
+#include <cstdio>
+
 #include <pugixml.hpp>
 
 #include <filesystem>
@@ -183,7 +185,8 @@ std::u16string ToggleLanguage(const std::function<void()>& repaint, const std::f
     t.SetLanguage(u"cn_zh");
     value = u"1";
   }
-  WritePrivateProfileStringW(u"config", u"lan", value, path.c_str());
+  if (!WritePrivateProfileStringW(u"config", u"lan", value, path.c_str()))
+    std::fprintf(stderr, "config.ini: cannot save the language choice in %s\n", wstr::WideToUtf8(path).c_str());
   if (repaint) repaint();
   WriteLog(u"change language finish\n");
   if (refreshEdits) refreshEdits();

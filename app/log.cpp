@@ -1,6 +1,10 @@
 #include "app/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <climits>
 #include <cstdio>
@@ -39,6 +43,36 @@ void AppendToFile(const std::u16string& line) {
     g_line_counter = 0;
   }
   ++g_line_counter;
+}
+
+// Opens the log for writing, emptied, only when it is a regular file of its own: a
+// symbolic link is not followed, and a device, pipe, folder or a file with further hard
+// links is left untouched. A failure is said on standard error; logging then stays off.
+FILE* OpenLogFile(const std::string& path) {
+  const char* why = nullptr;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  int err = errno;
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+      why = "not a regular file";
+    } else if (st.st_nlink != 1) {
+      why = "the file has other links";
+    } else if (::ftruncate(fd, 0) != 0) {
+      err = errno;
+    } else {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      if (FILE* f = ::fdopen(fd, "wb")) return f;
+      err = errno;
+    }
+    ::close(fd);
+  } else if (err == ELOOP) {
+    why = "it is a symbolic link";
+  }
+  std::fprintf(stderr, "save.log: cannot open %s: %s; logging is off\n", path.c_str(), why ? why : std::strerror(err));
+  return nullptr;
 }
 
 void WriteConsole(const std::string& utf8) {
@@ -85,7 +119,7 @@ bool InitConsoleWindow(const char16_t* logPath) {
     }
     g_line_counter = 0;
     std::string path = wstr::WideToUtf8(logPath);
-    g_file = std::fopen(path.c_str(), "wb");
+    g_file = OpenLogFile(path);
     if (!g_file) {
       zlog::g_enabled = false;
       return false;

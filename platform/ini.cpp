@@ -1,12 +1,14 @@
 #include "platform/ini.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/wstr.h"
@@ -14,11 +16,25 @@
 namespace ini {
 namespace {
 
-struct Document {
-  std::vector<std::u16string> lines;
-  bool utf16 = false;
-  std::u16string eol = u"\r\n";
+// A profile file as lines. Each line keeps the exact bytes it was read with, so a write
+// changes only the line it sets (or inserts or removes) and leaves every other byte,
+// comments in any encoding included, as it was.
+enum class Encoding { kAnsi, kUtf8Bom, kUtf16 };
+
+struct Line {
+  std::u16string text;  // decoded, without its line end, for matching names
+  std::string bytes;    // exactly as stored, line end included
 };
+
+struct Document {
+  std::string prefix;  // the byte-order mark, when there is one
+  std::vector<Line> lines;
+  Encoding encoding = Encoding::kAnsi;
+  std::string eol = "\r\n";  // for lines that the file does not have yet
+};
+
+// Profile files are small; a larger one is not read (a huge file would stall start-up).
+constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f'; }
 
@@ -30,75 +46,163 @@ std::u16string_view Trim(std::u16string_view s) {
 
 std::string ToFsPath(const std::u16string& p) { return wstr::WideToUtf8(p); }
 
-// Reads the file; false when it does not exist or cannot be read.
-bool Load(const std::u16string& path, Document* doc) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(ToFsPath(path), ec)) return false;
-  std::ifstream in(ToFsPath(path), std::ios::binary);
-  if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  std::u16string text;
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    doc->utf16 = true;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-      text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
-  } else {
-    text = wstr::AnsiToWide(bytes);
+std::string EncodeUtf16(std::u16string_view t) {
+  std::string out;
+  for (char16_t c : t) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
   }
+  return out;
+}
+
+std::string Encode(const Document& doc, std::u16string_view text) {
+  switch (doc.encoding) {
+    case Encoding::kUtf16: return EncodeUtf16(text);
+    case Encoding::kUtf8Bom: return wstr::WideToUtf8(text);
+    case Encoding::kAnsi: break;
+  }
+  return wstr::WideToAnsi(text);
+}
+
+// A new line of the document, ended the way the file ends its lines.
+Line MakeLine(const Document& doc, std::u16string text) {
+  Line l;
+  l.bytes = Encode(doc, text) + (doc.encoding == Encoding::kUtf16 ? EncodeUtf16(wstr::Utf8ToWide(doc.eol)) : doc.eol);
+  l.text = std::move(text);
+  return l;
+}
+
+enum class LoadResult { kLoaded, kMissing, kRefused };
+
+// Reads the file: missing (or not a regular file), refused (unreadable or too large), or
+// loaded.
+LoadResult Load(const std::u16string& path, Document* doc) {
+  const int fd = ::open(ToFsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? LoadResult::kMissing : LoadResult::kRefused;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return LoadResult::kMissing;
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
+    ::close(fd);
+    return LoadResult::kRefused;
+  }
+  std::string bytes;
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return LoadResult::kRefused;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+    if (bytes.size() > kMaxFileBytes) {
+      ::close(fd);
+      return LoadResult::kRefused;
+    }
+  }
+  ::close(fd);
+
+  const size_t unit = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                              static_cast<unsigned char>(bytes[1]) == 0xFE
+                          ? 2
+                          : 1;
+  if (unit == 2) {
+    doc->encoding = Encoding::kUtf16;
+    doc->prefix = bytes.substr(0, 2);
+  } else if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    doc->encoding = Encoding::kUtf8Bom;
+    doc->prefix = bytes.substr(0, 3);
+  }
+  auto at = [&](size_t i) -> char16_t {
+    if (unit == 1) return static_cast<unsigned char>(bytes[i]);
+    return static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  };
   bool saw_crlf = false, saw_lf = false;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find(u'\n', start);
-    size_t end = nl == std::u16string::npos ? text.size() : nl;
-    size_t content_end = end;
-    if (content_end > start && text[content_end - 1] == u'\r') {
-      --content_end;
-      if (nl != std::u16string::npos) saw_crlf = true;
-    } else if (nl != std::u16string::npos) {
+  size_t start = doc->prefix.size();
+  const size_t end = bytes.size() - (bytes.size() - doc->prefix.size()) % unit;
+  while (start < end) {
+    size_t nl = start;
+    while (nl < end && at(nl) != u'\n') nl += unit;
+    const bool has_nl = nl < end;
+    size_t content_end = nl;
+    if (content_end > start && at(content_end - unit) == u'\r') {
+      content_end -= unit;
+      if (has_nl) saw_crlf = true;
+    } else if (has_nl) {
       saw_lf = true;
     }
-    doc->lines.emplace_back(text.substr(start, content_end - start));
-    if (nl == std::u16string::npos) break;
-    start = nl + 1;
+    const std::string content = bytes.substr(start, content_end - start);
+    Line l;
+    if (unit == 2) {
+      for (size_t i = 0; i + 1 < content.size(); i += 2)
+        l.text += static_cast<char16_t>(static_cast<unsigned char>(content[i]) |
+                                        (static_cast<unsigned char>(content[i + 1]) << 8));
+    } else {
+      l.text = doc->encoding == Encoding::kUtf8Bom ? wstr::Utf8ToWide(content) : wstr::AnsiToWide(content);
+    }
+    const size_t line_end = has_nl ? nl + unit : end;
+    l.bytes = bytes.substr(start, line_end - start);
+    doc->lines.push_back(std::move(l));
+    start = line_end;
   }
-  if (saw_lf && !saw_crlf) doc->eol = u"\n";
+  if (end < bytes.size()) {
+    // An odd last byte of a UTF-16 file stays where it was.
+    if (doc->lines.empty()) doc->lines.push_back(Line{});
+    doc->lines.back().bytes += bytes.substr(end);
+  }
+  if (saw_lf && !saw_crlf) doc->eol = "\n";
+  return LoadResult::kLoaded;
+}
+
+// The file creation mask of this process, read without changing it.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  return 022;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
   return true;
 }
 
+// Replaces the file with the document: a new file made with mkstemp beside the real
+// target (a symbolic link is kept and its target rewritten), given the old file's mode,
+// written and synced, then renamed over the target. Any failure leaves the old file.
 bool Save(const std::u16string& path, const Document& doc) {
-  std::u16string text;
-  for (const auto& l : doc.lines) {
-    text += l;
-    text += doc.eol;
+  std::string bytes = doc.prefix;
+  for (const auto& l : doc.lines) bytes += l.bytes;
+
+  std::filesystem::path target = ToFsPath(path);
+  std::error_code ec;
+  if (std::filesystem::is_symlink(target, ec)) {
+    target = std::filesystem::canonical(target, ec);
+    if (ec) return false;
   }
-  std::string bytes;
-  if (doc.utf16) {
-    bytes = "\xFF\xFE";
-    for (char16_t c : text) {
-      bytes += static_cast<char>(c & 0xFF);
-      bytes += static_cast<char>(c >> 8);
-    }
-  } else {
-    bytes = wstr::WideToAnsi(text);
-  }
-  const std::string target = ToFsPath(path);
-  const std::string temp = target + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+  std::filesystem::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+    ::unlink(temp.c_str());
     return false;
   }
   return true;
@@ -133,10 +237,10 @@ bool SplitEntry(std::u16string_view line, std::u16string_view* key, std::u16stri
 bool FindSection(const Document& doc, std::u16string_view section, size_t* begin, size_t* end) {
   std::u16string_view want = Trim(section);
   for (size_t i = 0; i < doc.lines.size(); ++i) {
-    auto name = SectionName(doc.lines[i]);
+    auto name = SectionName(doc.lines[i].text);
     if (!name || !wstr::EqualsNoCase(*name, want)) continue;
     size_t j = i + 1;
-    while (j < doc.lines.size() && !SectionName(doc.lines[j])) ++j;
+    while (j < doc.lines.size() && !SectionName(doc.lines[j].text)) ++j;
     *begin = i;
     *end = j;
     return true;
@@ -149,13 +253,13 @@ bool FindSection(const Document& doc, std::u16string_view section, size_t* begin
 std::optional<std::u16string> ReadString(const std::u16string& path, std::u16string_view section,
                                          std::u16string_view key) {
   Document doc;
-  if (!Load(path, &doc)) return std::nullopt;
+  if (Load(path, &doc) != LoadResult::kLoaded) return std::nullopt;
   size_t b, e;
   if (!FindSection(doc, section, &b, &e)) return std::nullopt;
   std::u16string_view want = Trim(key);
   for (size_t i = b + 1; i < e; ++i) {
     std::u16string_view k, v;
-    if (!SplitEntry(doc.lines[i], &k, &v) || !wstr::EqualsNoCase(k, want)) continue;
+    if (!SplitEntry(doc.lines[i].text, &k, &v) || !wstr::EqualsNoCase(k, want)) continue;
     if (v.size() >= 2 && v.front() == v.back() && (v.front() == u'"' || v.front() == u'\'')) v = v.substr(1, v.size() - 2);
     return std::u16string(v);
   }
@@ -165,38 +269,59 @@ std::optional<std::u16string> ReadString(const std::u16string& path, std::u16str
 bool WriteString(const std::u16string& path, std::u16string_view section, std::u16string_view key,
                  std::u16string_view value) {
   Document doc;
-  Load(path, &doc);  // a missing file is created
-  const std::u16string entry = std::u16string(Trim(key)) + u"=" + std::u16string(value);
+  if (Load(path, &doc) == LoadResult::kRefused) return false;  // a missing file is created
+  std::u16string entry = std::u16string(Trim(key)) + u"=" + std::u16string(value);
+  // A last line without a line end gets one before anything is added after it.
+  auto endLastLine = [&] {
+    if (doc.lines.empty()) return;
+    Line& last = doc.lines.back();
+    const std::string nl = doc.encoding == Encoding::kUtf16 ? std::string("\n\0", 2) : std::string("\n");
+    if (last.bytes.size() < nl.size() || last.bytes.compare(last.bytes.size() - nl.size(), nl.size(), nl) != 0)
+      last.bytes += doc.encoding == Encoding::kUtf16 ? EncodeUtf16(wstr::Utf8ToWide(doc.eol)) : doc.eol;
+  };
   size_t b, e;
   if (!FindSection(doc, section, &b, &e)) {
-    doc.lines.push_back(u"[" + std::u16string(Trim(section)) + u"]");
-    doc.lines.push_back(entry);
+    endLastLine();
+    doc.lines.push_back(MakeLine(doc, u"[" + std::u16string(Trim(section)) + u"]"));
+    doc.lines.push_back(MakeLine(doc, std::move(entry)));
     return Save(path, doc);
   }
   std::u16string_view want = Trim(key);
   for (size_t i = b + 1; i < e; ++i) {
     std::u16string_view k, v;
-    if (SplitEntry(doc.lines[i], &k, &v) && wstr::EqualsNoCase(k, want)) {
-      doc.lines[i] = entry;
+    if (SplitEntry(doc.lines[i].text, &k, &v) && wstr::EqualsNoCase(k, want)) {
+      // The line keeps its own line end (or none, as the file's last line).
+      Line& l = doc.lines[i];
+      const std::string nl = doc.encoding == Encoding::kUtf16 ? std::string("\n\0", 2) : std::string("\n");
+      const std::string crnl = doc.encoding == Encoding::kUtf16 ? std::string("\r\0\n\0", 4) : std::string("\r\n");
+      std::string ending;
+      if (l.bytes.size() >= crnl.size() && l.bytes.compare(l.bytes.size() - crnl.size(), crnl.size(), crnl) == 0)
+        ending = crnl;
+      else if (l.bytes.size() >= nl.size() && l.bytes.compare(l.bytes.size() - nl.size(), nl.size(), nl) == 0)
+        ending = nl;
+      l.bytes = Encode(doc, entry) + ending;
+      l.text = std::move(entry);
       return Save(path, doc);
     }
   }
   size_t at = e;
-  while (at > b + 1 && Trim(doc.lines[at - 1]).empty()) --at;  // before trailing blank lines
-  doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(at), entry);
+  while (at > b + 1 && Trim(doc.lines[at - 1].text).empty()) --at;  // before trailing blank lines
+  if (at == doc.lines.size()) endLastLine();
+  doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(at), MakeLine(doc, std::move(entry)));
   return Save(path, doc);
 }
 
 bool DeleteKey(const std::u16string& path, std::u16string_view section, std::u16string_view key) {
   Document doc;
-  if (!Load(path, &doc)) return true;
+  const LoadResult r = Load(path, &doc);
+  if (r != LoadResult::kLoaded) return r == LoadResult::kMissing;
   size_t b, e;
   if (!FindSection(doc, section, &b, &e)) return true;
   std::u16string_view want = Trim(key);
   bool changed = false;
   for (size_t i = e; i-- > b + 1;) {
     std::u16string_view k, v;
-    if (SplitEntry(doc.lines[i], &k, &v) && wstr::EqualsNoCase(k, want)) {
+    if (SplitEntry(doc.lines[i].text, &k, &v) && wstr::EqualsNoCase(k, want)) {
       doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(i));
       changed = true;
     }
@@ -206,7 +331,8 @@ bool DeleteKey(const std::u16string& path, std::u16string_view section, std::u16
 
 bool DeleteSection(const std::u16string& path, std::u16string_view section) {
   Document doc;
-  if (!Load(path, &doc)) return true;
+  const LoadResult r = Load(path, &doc);
+  if (r != LoadResult::kLoaded) return r == LoadResult::kMissing;
   size_t b, e;
   if (!FindSection(doc, section, &b, &e)) return true;
   doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(b),

@@ -18,8 +18,10 @@ std::optional<std::u16string> ReadString(const std::u16string& path, std::u16str
                                          std::u16string_view key);
 
 // Sets `key` in `section` to `value` (replacing the first occurrence in place, else
-// appending the key to the section, else appending the section). The file is replaced
-// through a temporary file in the same folder, so a failed write leaves the old file.
+// appending the key to the section, else appending the section). Every other byte of the
+// file stays as it was. The file is replaced through a temporary file made with mkstemp
+// beside the real target (a symbolic link stays, the mode is kept), so a failed write
+// leaves the old file and returns false. Files beyond 64 KiB are neither read nor written.
 bool WriteString(const std::u16string& path, std::u16string_view section, std::u16string_view key,
                  std::u16string_view value);
 // Removes every occurrence of `key` from the first matching section.

@@ -27,7 +27,8 @@ class CEditLine : public QLineEdit {
   void keyPressEvent(QKeyEvent* e) override {
     if (owner_) {
       WPARAM vk = QtKeyToVk(e->key());
-      if (vk && !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && owner_->HandleEditKey(vk)) {
+      // The arrows, Return and Tab step or commit whatever modifiers are held.
+      if (vk && owner_->HandleEditKey(vk)) {
         e->accept();
         return;
       }
@@ -52,6 +53,11 @@ namespace {
 QColor ToQColor(DWORD c) {
   return QColor(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF),
                 (c >> 24) ? static_cast<int>(c >> 24) : 255);
+}
+// Perceived lightness (ITU-R BT.601 weights) above the middle.
+bool IsLightColor(DWORD c) {
+  const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
+  return 299 * r + 587 * g + 114 * b > 128 * 1000;
 }
 }  // namespace
 
@@ -129,14 +135,23 @@ void CEditUI::OpenEditor() {
   line->setEchoMode(m_bPasswordMode ? QLineEdit::Password : QLineEdit::Normal);
   if (m_uTextStyle & DT_CENTER) line->setAlignment(Qt::AlignCenter);
   else if (m_uTextStyle & DT_RIGHT) line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  DWORD bk = m_dwEditBkColor ? m_dwEditBkColor : (m_dwBackColor ? m_dwBackColor : 0xFFFFFFFF);
+  // The skin's colours: the edit's own native colours, else the control's. Without a
+  // background colour the line edit is see-through, so the control's skin image (drawn
+  // beneath it) stays its background. Text never matches the lightness of the background.
+  const DWORD bk = m_dwEditBkColor ? m_dwEditBkColor : m_dwBackColor;
   DWORD fg = m_dwEditTextColor ? m_dwEditTextColor
                                : (m_dwTextColor ? m_dwTextColor : m_pManager->GetDefaultFontColor());
   QPalette pal = line->palette();
-  pal.setColor(QPalette::Base, ToQColor(bk));
+  if (bk) {
+    if (IsLightColor(bk) == IsLightColor(fg)) fg = IsLightColor(bk) ? 0xFF000000 : 0xFFFFFFFF;
+    pal.setColor(QPalette::Base, ToQColor(bk));
+    line->setAutoFillBackground(true);
+  } else {
+    pal.setColor(QPalette::Base, Qt::transparent);
+    line->setAutoFillBackground(false);
+  }
   pal.setColor(QPalette::Text, ToQColor(fg));
   line->setPalette(pal);
-  line->setAutoFillBackground(true);
   CDuiString t = m_sText;
   line->setText(QString::fromUtf16(t.data(), static_cast<qsizetype>(t.size())));
   line->show();

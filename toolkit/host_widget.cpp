@@ -73,11 +73,19 @@ void HostWidget::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void HostWidget::wheelEvent(QWheelEvent* e) {
-  int delta = e->angleDelta().y();
+  // One step per 120 of angle (a classic notch): high-resolution wheels and touchpads send
+  // many small deltas for one notch. A turn the other way drops what was gathered.
+  const int delta = e->angleDelta().y();
   if (delta == 0) return;
-  WPARAM wp = static_cast<WPARAM>(MAKELPARAM(static_cast<WORD>(KeyState(e->buttons(), e->modifiers())),
-                                             static_cast<WORD>(static_cast<short>(delta))));
-  Deliver(WM_MOUSEWHEEL, wp, PosParam(e->position()));
+  if ((delta > 0) != (wheelRest_ > 0) && wheelRest_ != 0) wheelRest_ = 0;
+  wheelRest_ += delta;
+  const WORD keys = static_cast<WORD>(KeyState(e->buttons(), e->modifiers()));
+  const LPARAM pos = PosParam(e->position());
+  while (wnd_ && (wheelRest_ >= 120 || wheelRest_ <= -120)) {
+    const short step = wheelRest_ > 0 ? 120 : -120;
+    wheelRest_ -= step;
+    Deliver(WM_MOUSEWHEEL, static_cast<WPARAM>(MAKELPARAM(keys, static_cast<WORD>(step))), pos);
+  }
 }
 
 void HostWidget::keyPressEvent(QKeyEvent* e) {

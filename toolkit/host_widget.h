@@ -43,6 +43,7 @@ class HostWidget : public QWidget {
   LRESULT Deliver(UINT msg, WPARAM wp, LPARAM lp);
   CWindowWnd* wnd_;
   CPaintManagerUI* pm_ = nullptr;
+  int wheelRest_ = 0;  // angle delta not yet worth a step (high-resolution wheels, touchpads)
 };
 
 // Maps a Qt key code to a virtual-key code (0 when it has none).

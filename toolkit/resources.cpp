@@ -120,28 +120,28 @@ State& GetState() {
 std::optional<std::vector<unsigned char>> LoadSkinFile(DuiStr path) {
   if (path.empty()) return std::nullopt;
   res::State& st = res::GetState();
+  std::string base;
   {
     std::lock_guard<std::mutex> lock(st.mu);
     if (st.archive) {
       auto r = st.archive->Read(path);
       if (r) return r;
     }
-  }
-  std::string rel = wstr::WideToUtf8(path);
-  std::replace(rel.begin(), rel.end(), '\\', '/');
-  std::string base;
-  {
-    std::lock_guard<std::mutex> lock(st.mu);
+    // With an archive resource type the skin comes from the archive alone: no folder (the
+    // program's or the one it was started in) can stand in for a missing entry or archive.
+    if (st.type == UILIB_ZIPRESOURCE || st.type == UILIB_ZIP) return std::nullopt;
     base = wstr::WideToUtf8(st.resourcePath);
   }
+  // Loose files: only under the resource path (or a path given in full).
+  std::string rel = wstr::WideToUtf8(path);
+  std::replace(rel.begin(), rel.end(), '\\', '/');
   std::replace(base.begin(), base.end(), '\\', '/');
   std::vector<std::string> candidates;
   if (!rel.empty() && rel[0] == '/') candidates.push_back(rel);
-  if (!base.empty()) {
+  else if (!base.empty()) {
     if (base.back() != '/') base += '/';
     candidates.push_back(base + rel);
   }
-  candidates.push_back(rel);
   for (const std::string& p : candidates) {
     std::ifstream in(p, std::ios::binary);
     if (!in) continue;

@@ -227,10 +227,15 @@ void CWindowWnd::CenterWindow() {
     if (!m_pHost) return;
     QRect me = m_pHost->frameGeometry();
     QScreen* screen = m_pHost->screen() ? m_pHost->screen() : QGuiApplication::primaryScreen();
-    QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-    QRect area = work;
-    if (CWindowWnd* owner = FromHandle(m_hWndOwner); owner && owner->m_pHost && owner->m_pHost->isVisible())
+    QRect area;
+    if (CWindowWnd* owner = FromHandle(m_hWndOwner); owner && owner->m_pHost && owner->m_pHost->isVisible()) {
+      // Over the owner, kept inside the work area of the screen the owner stands on.
       area = owner->m_pHost->frameGeometry();
+      if (QScreen* s = QGuiApplication::screenAt(area.center())) screen = s;
+      else if (owner->m_pHost->screen()) screen = owner->m_pHost->screen();
+    }
+    QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    if (area.isNull()) area = work;
     int x = area.x() + (area.width() - me.width()) / 2;
     int y = area.y() + (area.height() - me.height()) / 2;
     x = std::max(work.left(), std::min(x, work.right() + 1 - me.width()));

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+
+#include "toolkit/testing/screen_config.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,15 +31,18 @@ namespace {
 class TwoScreens : public ::testing::Environment {
  public:
   void SetUp() override {
-    // One file per process: ctest runs each test in its own process, side by side.
-    const std::string path = "/tmp/dpi_ladder_screens_" + std::to_string(::getpid()) + ".json";
-    std::ofstream(path) << R"({"screens": [
+    // A private folder per process (ctest runs tests side by side), removed at the end.
+    screens_ = std::make_unique<DuiLib::driver::ScreenConfig>(R"({"screens": [
       {"name": "a", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
       {"name": "b", "x": 1920, "y": 0, "width": 2560, "height": 1440, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
-    ]})";
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
+    ]})");
+    screens_->Use();
     uitest::SetUpSkin();
   }
+  void TearDown() override { screens_.reset(); }
+
+ private:
+  std::unique_ptr<DuiLib::driver::ScreenConfig> screens_;
 };
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new TwoScreens);
 

@@ -219,7 +219,10 @@ TEST_F(LanguageChoice, ToggleFromAnUnknownLanguageGoesToChineseAndFailedWritesSt
   ASSERT_TRUE(t.LoadLanguage(kChinese, u"cn_zh"));
   ASSERT_TRUE(t.LoadLanguage(kEnglish, u"EN"));
   std::filesystem::create_directory(dir_ + "/config.ini");  // the write cannot succeed
+  testing::internal::CaptureStderr();
   EXPECT_EQ(ToggleLanguage(), u"cn_zh");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("config.ini: cannot save the language choice in "),
+            std::string::npos);
   EXPECT_EQ(ToggleLanguage(), u"EN");
 }
 

@@ -1,6 +1,11 @@
 #include "app/log.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -130,6 +135,47 @@ TEST_F(LogTest, WithoutTheSwitchFileNothingIsWrittenAnywhere) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "InitConsoleWindow OK!\n");
   EXPECT_EQ(access("save.log", F_OK), 0);
   ASSERT_EQ(chdir(old), 0);
+}
+
+// A save.log planted as a link or as something other than a plain file is never written
+// through; the log stays off and says why on standard error.
+TEST_F(LogTest, OnlyAPlainFileOfItsOwnIsOpened) {
+  const std::string victim = dir_ + "/victim.txt";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"symbolic link to another file", [&] { ASSERT_EQ(symlink(victim.c_str(), path_.c_str()), 0); }},
+      {"dangling symbolic link", [&] { ASSERT_EQ(symlink((dir_ + "/nowhere").c_str(), path_.c_str()), 0); }},
+      {"hard link to another file", [&] { ASSERT_EQ(link(victim.c_str(), path_.c_str()), 0); }},
+      {"named pipe", [&] { ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0); }},
+      {"folder", [&] { ASSERT_EQ(mkdir(path_.c_str(), 0700), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    { std::ofstream(victim) << "keep me"; }
+    c.plant();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Open());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("save.log: cannot open " + path_), std::string::npos) << err;
+    EXPECT_FALSE(IsLogEnabled());
+    EXPECT_EQ(WriteLog(u"lost\n"), 0);
+    EXPECT_EQ(ReadBytes(victim), "keep me");
+    EXPECT_NE(access((dir_ + "/nowhere").c_str(), F_OK), 0);
+    unlink(path_.c_str());
+    rmdir(path_.c_str());
+    unlink(victim.c_str());
+  }
+  // A plain file is still replaced, and nothing is said.
+  { std::ofstream(path_) << "old"; }
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(Open());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  CloseLog();
+  EXPECT_EQ(Text(), u"InitConsoleWindow OK!\n");
 }
 
 TEST(LogConversions, CutAndTerminate) {

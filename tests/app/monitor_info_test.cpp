@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "toolkit/testing/screen_config.h"
+
 #include <QGuiApplication>
 #include <cstdlib>
 #include <fstream>
@@ -77,13 +79,12 @@ TEST(MonitorInfo, TheVirtualScreenBoundsEveryMonitor) {
 // the primary): the primary, a high-density screen whose
 // physical size is twice its geometry, and one left of the primary.
 TEST(MonitorInfo, ReadsTheQtScreensInPhysicalPixels) {
-  const std::string config = "/tmp/monitor_info_screens_" + std::to_string(::getpid()) + ".json";
-  std::ofstream(config) << R"({"screens": [
+  const DuiLib::driver::ScreenConfig screens(R"({"screens": [
     {"name": "a-main", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
     {"name": "b-dense", "x": 1920, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2},
     {"name": "c-left", "x": -1024, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
-  ]})";
-  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+  ]})");
+  screens.Use();
   setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
   static int argc = 1;
   static char arg0[] = "monitor_info_test";
@@ -99,7 +100,6 @@ TEST(MonitorInfo, ReadsTheQtScreensInPhysicalPixels) {
   EXPECT_EQ(widest, (RECT{1920, 0, 4480, 1440}));
   EXPECT_EQ(DpiLadderValue(widest.right - widest.left, widest.bottom - widest.top), 192);
   app.reset();
-  std::remove(config.c_str());
 }
 
 }  // namespace

@@ -227,16 +227,21 @@ TEST(EqualizerEvents, ReceiverCanPushNewStateInsideTheNotification) {
   EXPECT_EQ(h->mCaptureState, UIEqualizer::IDLE);
 }
 
-TEST(EqualizerEvents, TraceLinesGoToTheDebuggerOutput) {
+TEST(EqualizerEvents, TraceLinesCarryTheDragsPointsStatesAndBand) {
   std::vector<std::u16string> lines;
   SetDebugOutputSink([&](std::u16string_view s) { lines.emplace_back(s); });
   Host<UIEqualizer> h;
   auto bands = ThirdOctaveBands();
   h->setEqData(bands.data(), 31, -1);
   h.Down(kBand17);
-  h.Up(kBand17);
+  h.Move(POINT{165, 60});
+  h.Up(POINT{165, 60});
   SetDebugOutputSink(nullptr);
-  EXPECT_FALSE(lines.empty());
+  const std::vector<std::u16string> expected = {
+      u"UIEqualizer down (170,120) state 1 band 17\n",
+      u"UIEqualizer up (165,60) after state 1 band 17\n",
+  };
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

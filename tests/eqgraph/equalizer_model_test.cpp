@@ -203,18 +203,36 @@ TEST(EqualizerPaint, AllZeroCurveDrawsNothing) {
   EXPECT_EQ(h.Paint(300, 300), bare);
 }
 
+// A point whose frequency or level is not finite (in single precision) is left out of its
+// curve. With level lines, leaving a point out changes no pixel: the picture equals the
+// one of the same curves with every point valid. A point drawn at a clamped or wrapped
+// position would put a spike into its column.
 TEST(EqualizerPaint, NonFinitePointsAreSkipped) {
   Host<UIEqualizer> h;
+  h->SetAttribute(u"bkcolor", u"#FF252A33");
   h->setEqData(nullptr, 0, -1);
-  CurveSet set = EightChannelCurves();
+  CurveSet clean = EightChannelCurves();
+  for (int c = 0; c < 8; ++c)
+    for (int i = 0; i < 512; ++i) clean.y[c * 512 + i] = -12.0 + 3.0 * c;
+  const std::int32_t vis[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  h->setResponseCurves(clean.x.data(), clean.y.data(), 8, 0, vis, 0);
+  const QImage reference = h.Paint(300, 300);
+  CurveSet set = clean;
   const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                         -std::numeric_limits<double>::infinity(), 1e300, -1e300};
-  for (int i = 0; i < 512; i += 7) set.y[i] = bad[(i / 7) % 5];
-  for (int i = 512; i < 1024; i += 5) set.x[i] = bad[(i / 5) % 5];
-  const std::int32_t vis[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  // Six points of each curve, all inside the drawn range, so that each curve keeps a point
+  // count that the Bezier call takes (3k + 1).
+  for (int c = 0; c < 8; ++c)
+    for (int k = 0; k < 3; ++k) {
+      set.y[c * 512 + 250 + 40 * k + c] = bad[(k + c) % 5];
+      set.x[c * 512 + 270 + 40 * k + c] = bad[(k + c + 2) % 5];
+    }
   h->setResponseCurves(set.x.data(), set.y.data(), 8, 0, vis, 0);
-  QImage img = h.Paint(300, 300);
-  EXPECT_GT(CountNot(img, 0xff000000), 0);
+  const QImage painted = h.Paint(300, 300);
+  int differing = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 300; ++x) differing += painted.pixel(x, y) != reference.pixel(x, y);
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(EqualizerPaint, BypassTextOrLogo) {

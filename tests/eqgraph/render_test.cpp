@@ -138,8 +138,31 @@ TEST_F(CurveRender, AllBypassAtFullSize) {
   for (int c = 0; c < 6; ++c) xs.insert(xs.end(), x.begin(), x.end());
   const std::int32_t vis[6] = {1, 1, 1, 1, 1, 1};
   eq->setResponseCurves(xs.data(), y.data(), 6, 0, vis, 0);
-  EXPECT_TRUE(UiDriver::RenderToPng(w.get(), RenderPath("equalizer_bypass.png")));
+  ASSERT_TRUE(eq->allBypass());
+  const std::string file = RenderPath("equalizer_bypass.png");
+  ASSERT_TRUE(UiDriver::RenderToPng(w.get(), file));
+  const QImage withText(QString::fromStdString(file));
+  // The same picture without the text: the text is what differs, below the plot's top
+  // by 40 pixels and inside the plot.
+  CResourceManager::GetInstance()->SetTextResolver([](DuiStr id, int) {
+    return id == u"${all_bypass}" ? CDuiString() : CDuiString(id);
+  });
+  eq->Invalidate();
+  const std::string bare = RenderPath("equalizer_bypass_without_text.png");
+  ASSERT_TRUE(UiDriver::RenderToPng(w.get(), bare));
+  const QImage without(QString::fromStdString(bare));
   CResourceManager::GetInstance()->SetTextResolver(nullptr);
+  ASSERT_EQ(withText.size(), without.size());
+  const RECT pos = eq->GetPos();
+  int inside = 0, outside = 0;
+  for (int y = 0; y < without.height(); ++y)
+    for (int x = 0; x < without.width(); ++x) {
+      if (withText.pixel(x, y) == without.pixel(x, y)) continue;
+      const bool in = x >= pos.left && x < pos.right && y >= pos.top + 40 && y < pos.bottom;
+      ++(in ? inside : outside);
+    }
+  EXPECT_GT(inside, 200);  // the glyphs of "EQ bypassed"
+  EXPECT_EQ(outside, 0);
 }
 
 // A measured room: a few broad resonances and dips around 0 dB, 121 points from 15 Hz to

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <sys/stat.h>
 
 #include "platform/wstr.h"
 
@@ -100,6 +102,74 @@ TEST_F(IniFile, AWriteIntoAMissingFolderFailsAndLeavesNothing) {
   const std::u16string bad = wstr::Utf8ToWide(dir_ + "/no/such/config.ini");
   EXPECT_FALSE(WritePrivateProfileStringW(u"config", u"lan", u"1", bad.c_str()));
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/no"));
+}
+
+// A write changes the one line it sets and no other byte of the file.
+TEST_F(IniFile, AWriteChangesOnlyTheLineItSets) {
+  struct Case {
+    const char* what;
+    std::string before, after;
+    std::uint32_t read;  // the value read before the write
+  } cases[] = {
+      {"UTF-8 comment", "; r\xC3\xA9glage \xE4\xB8\xAD\xE6\x96\x87\r\n[config]\r\nlan=0\r\n",
+       "; r\xC3\xA9glage \xE4\xB8\xAD\xE6\x96\x87\r\n[config]\r\nlan=1\r\n", 0},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF[config]\nlan=0\n", "\xEF\xBB\xBF[config]\nlan=1\n", 0},
+      {"mixed line ends and no end on the last line", "[config]\r\nx=1\nlan=2", "[config]\r\nx=1\nlan=1", 2},
+      {"key added to a last line without an end", "[config]\nx=1", "[config]\nx=1\nlan=1\n", 7},
+      {"blanks and case kept elsewhere", "[other]\n  K = v  \n[CONFIG]\n\tLan = 3 ; note\n",
+       "[other]\n  K = v  \n[CONFIG]\nlan=1\n", 3},
+      {"bytes that are not CP936", "; \x80\xFF\xFE\n[config]\nlan=0\n", "; \x80\xFF\xFE\n[config]\nlan=1\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(c.before);
+    EXPECT_EQ(GetPrivateProfileIntW(u"config", u"lan", 7, path_.c_str()), c.read);
+    ASSERT_TRUE(WritePrivateProfileStringW(u"config", u"lan", u"1", path_.c_str()));
+    EXPECT_EQ(Bytes(), c.after);
+    EXPECT_EQ(GetPrivateProfileIntW(u"config", u"lan", 7, path_.c_str()), 1u);
+  }
+}
+
+// The file is replaced through a temporary file of unpredictable name beside the real
+// target; its mode and a symbolic link to it stay, and a name planted where a fixed
+// temporary name would be is never written through.
+TEST_F(IniFile, TheRewriteKeepsModeLinksAndPlantedNamesAlone) {
+  namespace fs = std::filesystem;
+  Put("[config]\nlan=0\n");
+  ASSERT_EQ(chmod((dir_ + "/config.ini").c_str(), 0600), 0);
+  const std::string victim = dir_ + "/victim";
+  { std::ofstream(victim) << "keep"; }
+  for (const std::string& planted : {dir_ + "/config.ini.tmp" + std::to_string(::getpid()), dir_ + "/config.ini.tmp"})
+    ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+  ASSERT_TRUE(WritePrivateProfileStringW(u"config", u"lan", u"1", path_.c_str()));
+  EXPECT_EQ(Bytes(), "[config]\nlan=1\n");
+  EXPECT_EQ(fs::status(dir_ + "/config.ini").permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "keep");
+  // Nothing but the planted names, the victim and the file itself is left in the folder.
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) entries += e.path().filename().string().rfind(".config", 0) == 0;
+  EXPECT_EQ(entries, 0u);
+
+  // config.ini as a link to a file elsewhere: the link stays and its target changes.
+  fs::create_directory(dir_ + "/real");
+  { std::ofstream(dir_ + "/real/config.ini") << "[config]\nlan=0\n"; }
+  fs::remove(dir_ + "/config.ini");
+  ASSERT_EQ(symlink("real/config.ini", (dir_ + "/config.ini").c_str()), 0);
+  ASSERT_TRUE(WritePrivateProfileStringW(u"config", u"lan", u"1", path_.c_str()));
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/config.ini"));
+  EXPECT_EQ(Bytes(), "[config]\nlan=1\n");
+}
+
+// A file beyond 64 KiB is neither read nor rewritten.
+TEST_F(IniFile, AnOversizedFileIsRefused) {
+  const std::string big = "[config]\nlan=1\n" + std::string(64 * 1024, ';') + "\n";
+  Put(big);
+  EXPECT_EQ(GetPrivateProfileIntW(u"config", u"lan", 7, path_.c_str()), 7u);
+  EXPECT_FALSE(WritePrivateProfileStringW(u"config", u"lan", u"0", path_.c_str()));
+  EXPECT_EQ(Bytes(), big);
+  Put("[config]\nlan=1\n" + std::string(64 * 1024 - 16, ';'));  // exactly 64 KiB is read
+  EXPECT_EQ(GetPrivateProfileIntW(u"config", u"lan", 7, path_.c_str()), 1u);
 }
 
 }  // namespace

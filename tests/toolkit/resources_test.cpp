@@ -182,5 +182,66 @@ TEST_F(ResourcesTest, LooseFolderServesFilesUnderTheResourcePath) {
   std::filesystem::remove_all(dir);
 }
 
+// A folder with the skin's files as loose files, made the working directory while it lives.
+class FolderWithSkinFiles {
+ public:
+  FolderWithSkinFiles() {
+    char tmpl[] = "/tmp/zivra_tk_cwd_XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    std::filesystem::create_directories(dir_ / "xml");
+    std::filesystem::create_directories(dir_ / "skin" / "xml");
+    std::ofstream(dir_ / "xml" / "main.xml") << kMain;
+    std::ofstream(dir_ / "xml" / "extra.xml") << "<Window/>";
+    std::ofstream(dir_ / "skin" / "xml" / "extra.xml") << "<Window/>";
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  ~FolderWithSkinFiles() {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::u16string SkinPath() const { return wstr::Utf8ToWide((dir_ / "skin").string() + "/"); }
+
+ private:
+  std::filesystem::path dir_, old_;
+};
+
+// With the archive resource type, files are read from the archive alone: neither the
+// resource folder nor the working directory stands in for a missing entry or archive.
+TEST_F(ResourcesTest, TheArchiveTypeReadsOnlyFromTheArchive) {
+  FolderWithSkinFiles folder;
+  CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
+  CPaintManagerUI::SetResourcePath(folder.SkinPath());
+  EXPECT_FALSE(LoadSkinFile(u"xml/extra.xml").has_value()) << "no archive";
+  EXPECT_FALSE(LoadSkinFile(u"xml\\main.xml").has_value()) << "no archive";
+  ASSERT_TRUE(CPaintManagerUI::SetResourceZip(zip_.data(), static_cast<unsigned>(zip_.size()), u"alpha-beta-gamma12"));
+  EXPECT_TRUE(LoadSkinFile(u"xml/main.xml").has_value());
+  EXPECT_FALSE(LoadSkinFile(u"xml/extra.xml").has_value()) << "entry missing from the archive";
+  // Loose files come from the resource folder only, never from the working directory.
+  CPaintManagerUI::Term();
+  CPaintManagerUI::SetResourceType(UILIB_FILE);
+  EXPECT_TRUE(LoadSkinFile(u"xml/extra.xml").has_value());
+  EXPECT_FALSE(LoadSkinFile(u"xml/main.xml").has_value());
+  CPaintManagerUI::SetResourcePath(u"");
+  EXPECT_FALSE(LoadSkinFile(u"xml/extra.xml").has_value());
+}
+
+// A window whose layout cannot come from the archive ends the process with exit code 1,
+// even with the layout lying in the working directory.
+TEST_F(ResourcesTest, AMissingArchiveEndsInExitCodeOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        FolderWithSkinFiles folder;
+        CPaintManagerUI::SetResourceType(UILIB_ZIPRESOURCE);
+        CPaintManagerUI::SetResourcePath(folder.SkinPath());
+        TestWindow w(u"xml\\main.xml");
+        w.Open();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "Failed to load the layout");
+  CPaintManagerUI::SetResourceType(UILIB_FILE);
+}
+
 }  // namespace
 }  // namespace tktest

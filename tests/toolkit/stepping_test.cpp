@@ -208,6 +208,33 @@ TEST_F(SteppingTest, EditWheelRaisesOneStepNotificationAndLeavesTheText) {
   EXPECT_EQ(Count(u"valuechangedup"), 0u);
 }
 
+// A high-resolution wheel or a touchpad splits one notch into small deltas: the edit and
+// the slider step once per 120 of angle, and a turn back drops the part gathered.
+TEST_F(SteppingTest, SmallWheelDeltasAddUpToOneStepPerNotch) {
+  struct Case {
+    const char* what;
+    std::vector<int> deltas;
+    size_t up, down;
+  } cases[] = {
+      {"eight fifteens", {15, 15, 15, 15, 15, 15, 15, 15}, 1, 0},
+      {"three notches in thirds", {40, 40, 40, 40, 40, 40, 40, 40, 40}, 3, 0},
+      {"down in thirds", {-40, -40, -40}, 0, 1},
+      {"a turn back drops the rest", {60, 50, -30, -90}, 0, 1},
+      {"two notches at once", {240}, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->seen.clear();
+    for (int d : c.deltas) UiDriver::WheelAngle(e, d);
+    EXPECT_EQ(Count(u"valuechangedup"), c.up);
+    EXPECT_EQ(Count(u"valuechangeddown"), c.down);
+    UiDriver::WheelAngle(e, c.deltas.back() > 0 ? -1 : 1);  // starts the next case afresh
+  }
+  s->SetValue(50);
+  for (int i = 0; i < 8; ++i) UiDriver::WheelAngle(s, 15);
+  EXPECT_EQ(s->GetValue(), 51);
+}
+
 TEST_F(SteppingTest, ArrowKeysInTheOpenEditRaiseNotificationsAndKeepTheCaret) {
   UiDriver::Click(e);
   ASSERT_TRUE(e->IsEditing());
@@ -218,12 +245,19 @@ TEST_F(SteppingTest, ArrowKeysInTheOpenEditRaiseNotificationsAndKeepTheCaret) {
   struct Case { WPARAM vk; const char16_t* type; } cases[] = {
       {VK_UP, u"valuechangedup"}, {VK_DOWN, u"valuechangeddown"}, {VK_LEFT, u"valuechangedleft"},
       {VK_RIGHT, u"valuechangedright"}, {VK_RETURN, u"return"}};
-  for (const Case& c : cases) {
-    w->seen.clear();
-    UiDriver::Key(w.get(), c.vk);
-    EXPECT_EQ(w->Types(), std::vector<std::u16string>{c.type});
-    EXPECT_EQ(w->seen.front().sender, u"e");
-    EXPECT_EQ(e->GetCaretPos(), caret);
+  // Held Shift, Ctrl or Alt change nothing: the key steps and the caret stays.
+  struct Mods { bool shift, alt, ctrl; } mods[] = {{false, false, false}, {false, false, true}, {false, true, false},
+                                                   {true, false, false}, {true, true, true}};
+  for (const Mods& m : mods) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "vk " << c.vk << " shift " << m.shift << " alt " << m.alt << " ctrl " << m.ctrl);
+      w->seen.clear();
+      UiDriver::Key(w.get(), c.vk, m.shift, m.alt, m.ctrl);
+      EXPECT_EQ(w->Types(), std::vector<std::u16string>{c.type});
+      ASSERT_FALSE(w->seen.empty());
+      EXPECT_EQ(w->seen.front().sender, u"e");
+      EXPECT_EQ(e->GetCaretPos(), caret);
+    }
   }
   EXPECT_EQ(e->GetText(), u"345");
 }

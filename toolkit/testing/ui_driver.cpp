@@ -143,7 +143,17 @@ void UiDriver::Wheel(CControlUI* c, int notches, std::optional<POINT> at) {
   }
 }
 
-void UiDriver::Key(CWindowWnd* w, WPARAM vk, bool shift, bool alt) {
+void UiDriver::WheelAngle(CControlUI* c, int angleDelta, std::optional<POINT> at) {
+  HostWidget* host = HostOf(c);
+  if (!host) return;
+  POINT pt = PointIn(c, at);
+  QPointF local(pt.x, pt.y);
+  QWheelEvent ev(local, host->mapToGlobal(local), QPoint(), QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier,
+                 Qt::NoScrollPhase, false);
+  QApplication::sendEvent(host, &ev);
+}
+
+void UiDriver::Key(CWindowWnd* w, WPARAM vk, bool shift, bool alt, bool ctrl) {
   QWidget* target = KeyTarget(w);
   if (!target) return;
   int key = VkToQtKey(vk);
@@ -151,6 +161,7 @@ void UiDriver::Key(CWindowWnd* w, WPARAM vk, bool shift, bool alt) {
   Qt::KeyboardModifiers mods = Qt::NoModifier;
   if (shift) mods |= Qt::ShiftModifier;
   if (alt) mods |= Qt::AltModifier;
+  if (ctrl) mods |= Qt::ControlModifier;
   QString text;
   if (vk == VK_RETURN) text = QStringLiteral("\r");
   HWND h = w->GetHWND();

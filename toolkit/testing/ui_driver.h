@@ -46,9 +46,12 @@ class UiDriver {
   static void MoveAt(CWindowWnd* w, POINT pt, bool held);
   // Wheel notches over a control: positive turns away from the user.
   static void Wheel(CControlUI* c, int notches, std::optional<POINT> at = {});
+  // One wheel event of any angle delta (120 per classic notch), as high-resolution wheels
+  // and touchpads send them.
+  static void WheelAngle(CControlUI* c, int angleDelta, std::optional<POINT> at = {});
   // A key press and release to whatever holds the keyboard focus in the window (the
   // open line edit of an edit box, else the window).
-  static void Key(CWindowWnd* w, WPARAM vk, bool shift = false, bool alt = false);
+  static void Key(CWindowWnd* w, WPARAM vk, bool shift = false, bool alt = false, bool ctrl = false);
   // Typed characters, as key events carrying text.
   static void Type(CWindowWnd* w, const std::u16string& text);
 

@@ -1,0 +1,35 @@
+// How the main window's dispatch reads a sender: its name against a row, and its index
+// from its user data, checked against the index family of the row.
+#pragma once
+
+#include <string_view>
+
+#include "toolkit/control.h"
+
+namespace mainwnd {
+
+enum class Match {
+  kPrefix,      // the name begins with the text (letter case counts)
+  kName,        // the whole name equals the text
+  kNameNoCase,  // equal without regard to letter case
+};
+
+enum class Family {
+  kNone,     // a single control: no index
+  kBand,     // 0..30
+  kChannel,  // 0..5
+  kSpeaker,  // speaker codes 1..24
+};
+
+bool Matches(Match match, std::u16string_view name, std::u16string_view text);
+// Whether `i` is an index of the family (always true for kNone).
+bool InFamily(Family family, int i);
+// The runtime's _wtoi: leading white space, an optional sign, then decimal digits up to
+// the first other character; 0 without digits; a value beyond int saturates.
+int WToI(std::u16string_view text);
+// The sender's user data read with WToI (0 for no sender).
+int UserIndex(const DuiLib::CControlUI* sender);
+// "eq_freq_", "eq_q_" or "eq_gain_".
+bool IsBandEdit(std::u16string_view name);
+
+}  // namespace mainwnd

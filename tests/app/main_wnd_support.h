@@ -1,0 +1,138 @@
+// Set-up for the main-window tests: one offscreen screen of 1600 x 900 (the DPI ladder
+// keeps 100 % there), the real skin with both languages, the simulated processor with
+// instant USB frames, a single-instance lock of this process's own, and helpers that run
+// the UI until a condition holds.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
+#include <string>
+#include <thread>
+
+#include "app/main_wnd.h"
+#include "eqgraph/sbutton.h"
+#include "platform/appmsg.h"
+#include "sim/sim_control.h"
+#include "tests/app/ui_support.h"
+#include "toolkit/testing/screen_config.h"
+#include "toolkit/window.h"
+
+namespace mwtest {
+
+// The offscreen platform reads its screens from a file named before the application
+// starts; each process writes its own, removed when the process ends.
+inline bool ConfigureScreens(const std::string& screensJson) {
+  static DuiLib::driver::ScreenConfig config(screensJson);
+  if (config.Path().empty()) return false;
+  config.Use();
+  return true;
+}
+
+inline const char* kOneScreen = R"({"screens": [
+  {"name": "main", "x": 0, "y": 0, "width": 1600, "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+
+// Runs Qt's events and the posted window messages until pred() holds.
+inline void PumpUntil(const std::function<bool()>& pred) {
+  while (!pred()) {
+    DuiLib::driver::UiDriver::Pump();
+    if (pred()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+inline void PumpFor(int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    DuiLib::driver::UiDriver::Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// A window that closed posted WM_QUIT; with no loop running the toolkit keeps it for the
+// next message loop. Running one here takes it, so later tests start clean.
+inline void TakePendingQuit() {
+  DuiLib::driver::UiDriver::Pump();
+  PostQuitMessage(0);
+  DuiLib::driver::UiDriver::Pump();
+  DuiLib::CPaintManagerUI::MessageLoop();
+}
+
+inline sim::Options FastSim() {
+  sim::Options o;
+  o.frame_us = 0;
+  o.reboot_ms = 0;
+  return o;
+}
+
+inline const std::string& InstanceNameForThisProcess() {
+  static const std::string name = "QUENDALINK_zivra dsp test " + std::to_string(::getpid());
+  return name;
+}
+
+inline bool Connected(CMainWnd* w) {
+  EqualizerManager& m = w->Manager();
+  return m.mBtnConnect && m.mBtnConnect->IsSelected() && m.cmdChannel.IsConnected();
+}
+
+// The lines of a log file (UTF-16LE, LF line ends).
+inline std::vector<std::u16string> LogLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  std::vector<std::u16string> lines;
+  std::size_t start = 0;
+  for (std::size_t p; (p = text.find(u'\n', start)) != std::u16string::npos; start = p + 1)
+    lines.push_back(text.substr(start, p - start));
+  return lines;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uitest::SetUpSkin();
+    LanguageTexts::Instance().SetLanguage(u"en");
+    sim::Reset(FastSim());
+    CMainWnd::Settings().instanceName = InstanceNameForThisProcess();
+    CMainWnd::Settings().displayQuietMs = 60 * 60 * 1000;  // no display changes unless a test arms it
+  }
+
+  void TearDown() override {
+    CloseAndDelete(wnd_);
+    wnd_ = nullptr;
+    LanguageTexts::Instance().SetLanguage(u"en");
+  }
+
+  // Creates the main window as the start-up does and waits for the read-all to end.
+  CMainWnd* Open(bool waitConnected = true) {
+    auto* w = new CMainWnd();
+    w->Create(nullptr, u"Zivra DSP Audio", DuiLib::WS_VISIBLE | DuiLib::WS_OVERLAPPEDWINDOW, 0, 0, 0, 1230, 650);
+    w->CenterWindow();
+    if (waitConnected) PumpUntil([w] { return Connected(w); });
+    return w;
+  }
+
+  // Closes as the system menu does, then deletes as the start-up does.
+  static void CloseAndDelete(CMainWnd* w) {
+    if (!w) return;
+    if (HWND h = w->GetHWND()) {
+      w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+      PumpUntil([h] { return !::IsWindow(h); });
+      TakePendingQuit();
+    }
+    delete w;
+  }
+
+  CMainWnd* wnd_ = nullptr;
+};
+
+}  // namespace mwtest
