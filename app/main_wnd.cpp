@@ -10,8 +10,10 @@
 #include "app/language_texts.h"
 #include "app/log.h"
 #include "app/msg_wnd.h"
+#include "app/popup_menus.h"
 #include "app/skin_setup.h"
 #include "core/manager_hooks.h"
+#include "dialogs/dialog_hooks.h"
 #include "eqgraph/circle_progress.h"
 #include "eqgraph/sbutton.h"
 #include "eqgraph/ui_equalizer.h"
@@ -64,6 +66,7 @@ CMainWnd::CMainWnd() {
   ManagerHooks& hooks = GetManagerHooks();
   hooks.msgBox = ShowMsgWnd;
   hooks.msgBoxEx = ShowMsgWndEx;
+  InstallDialogHooks();  // connect and disconnect close the mixer and the room correction
   AddVirtualWnd(u"mainpage", &mMainPage);
   mMainPage.SetPaintManager(&m_pm);
   CDPI::SetDPIAwareness(2);  // per-monitor awareness; Qt's own scaling is off here
@@ -211,10 +214,9 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
     case WM_DEVICECHANGE:
       return OnDeviceChange(wParam, lParam, bHandled);
     case WM_MENU_CLICK:
-      // Menu clicks (the output, option, scene and advance menus) are the menus' own:
-      // wire CMainWnd's menu-click handler here when the pop-up menus land. Until then
-      // the record is only released, with the toolkit's deallocation.
-      CPaintManagerUI::FreeRecord(reinterpret_cast<void*>(wParam));
+      // The output, option, scene and advance menus' items; the record is released there.
+      popup_menus::OnMenuClick(reinterpret_cast<MenuCmd*>(wParam), mOutputMenuChannel,
+                               popup_menus::StandardMenuActions(&mEqualizerManager, GetHWND()));
       bHandled = TRUE;
       return 0;
     case WM_SHOW_LOADING:
