@@ -160,6 +160,13 @@ MenuActions StandardMenuActions(EqualizerManager* manager, HWND mainWnd) {
         },
         [manager] { manager->UpdateAllVolumeEdit(); });
   };
+  a.loadScene = [manager] { manager->LoadSenceConfigFromDSP(); };
+  a.saveScene = [manager] { manager->SaveSenceConfigToDSP(); };
+  a.deleteScene = [manager] { manager->DeleteDSPSenceConfig(); };
+  a.loadFile = [manager] { manager->LoadSenceConfigFromFile(); };
+  a.saveFile = [manager] { manager->SaveSenceConfigToFile(); };
+  a.loadWhole = [manager] { manager->LoadWholeConfigFromFile(); };
+  a.saveWhole = [manager] { manager->SaveWholeConfigToFile(); };
   a.autoCal = [manager, mainWnd] { return ShowAutoCalWnd(mainWnd, manager); };
   a.reconnect = [manager] {
     manager->DisconnectDevice();

@@ -35,6 +35,7 @@
 
 #include "core/dsp_profile.h"
 #include "core/model_constants.h"
+#include "core/scene_workers.h"
 #include "device/hid_cmd_channel.h"
 #include "device/reply_records.h"
 #include "platform/winmsg.h"
@@ -210,6 +211,52 @@ class EqualizerManager {
 
   HidCmdChannel cmdChannel;
 
+  // ---- Device scenes, whole-device writing and profile files ------------------------
+  // (core/eq_scenes.cpp, core/eq_scene_threads.cpp, core/profile_menu.cpp,
+  // core/profile_files.h)
+
+  // The scene menu's three entries: the scene dialog in load, save or delete mode over
+  // the main window, through the launcher that the dialogs install.
+  void LoadSenceConfigFromDSP();
+  void SaveSenceConfigToDSP();
+  void DeleteDSPSenceConfig();
+  enum class SceneDialogMode { kLoad = 0, kSave = 1, kDelete = 2 };
+  using SceneDialogLauncher = void (*)(HWND parent, EqualizerManager* manager, SceneDialogMode mode);
+  static void SetSceneDialogLauncher(SceneDialogLauncher launcher);
+
+  // Reads stored scene 1..10 into sceneArray entry scene-1 (and the ten names); the
+  // replies are applied on the UI thread.
+  void ReadDeviceScene(int scene);
+  // Writes a record to the live settings (scene 0), every command sent at once.
+  void SetReadCurProfileToMCU(const DspProfile& profile);
+  // Writes scenes 1..10 (sent at once, each saved under its name) and queues the live
+  // settings.
+  void SetReadWholeProfileToMCU();
+
+  // The scene menu's file entries (file dialogs over the main window).
+  void SaveSenceConfigToFile();
+  void LoadSenceConfigFromFile();
+  void SaveWholeConfigToFile();
+  void LoadWholeConfigFromFile();
+
+  // The UI-thread end of loading a scene: speaker buttons and output captions from the
+  // loaded codes, every channel's curve and the equaliser view.
+  void FinishSceneLoad();
+
+  // Starts one of the scene threads below; false, starting nothing, while another scene
+  // or profile operation runs, or during shutdown.
+  bool StartSceneThread(void (*thread)(EqualizerManager*));
+
+  // Milliseconds the whole-device writer keeps the loading box after its last command,
+  // while the queued live commands drain (tests shorten it).
+  int wholeProfileDrainMs = 20000;
+  // Milliseconds between asking the processor for a stored scene and reading it.
+  int sceneReadSettleMs = 1000;
+
+  // Declared last so that it goes first: every scene thread is joined before the
+  // channel and the records they use are destroyed.
+  SceneWorkers sceneWorkers;
+
  private:
   // Worker threads, joined before the manager goes.
   void StartWorker(void (*body)(EqualizerManager*, std::uint32_t));
@@ -246,3 +293,11 @@ class EqualizerManager {
   // its UI work is dropped.
   std::atomic<std::uint32_t> mConnectGeneration{0};
 };
+
+// The scene threads (argument: the manager), run through StartSceneThread.
+void LoadSenceThread(EqualizerManager* manager);
+void SaveSenceThread(EqualizerManager* manager);
+void DeleteSenceThread(EqualizerManager* manager);
+void SaveWholeSceneThread(EqualizerManager* manager);
+void SetCurSceneThread(EqualizerManager* manager);
+void SetWholeProfileThread(EqualizerManager* manager);

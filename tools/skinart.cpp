@@ -92,6 +92,18 @@ void Thumb(Canvas& c, const QColor& ring, const QColor& fill) {
   c.p.drawEllipse(r);
 }
 
+void Busy(Canvas& c) {
+  c.p.setPen(Qt::NoPen);
+  const double r = c.px(14), dot = c.px(3.2);
+  for (int i = 0; i < 10; ++i) {
+    const double a = i * 2 * M_PI / 10 - M_PI / 2;
+    QColor col = kAccent;
+    col.setAlphaF(0.15 + 0.85 * (i + 1) / 10.0);
+    c.p.setBrush(col);
+    c.p.drawEllipse(QPointF(c.w / 2.0 + r * std::cos(a), c.h / 2.0 + r * std::sin(a)), dot, dot);
+  }
+}
+
 void Logo(Canvas& c) {
   // Six equaliser bars of rising and falling height on a rounded accent tile.
   Box(c, QColor("#14343b"), kAccent, 10);
@@ -184,6 +196,8 @@ std::vector<Art> Catalogue() {
       {"img/dot_on", 10, 10, [](Canvas& c) { c.p.setPen(Qt::NoPen); c.p.setBrush(kAccent); c.p.drawEllipse(QRectF(c.px(1), c.px(1), c.w - c.px(2), c.h - c.px(2))); }},
       {"img/dot_off", 10, 10, [](Canvas& c) { c.p.setPen(Qt::NoPen); c.p.setBrush(kRed); c.p.drawEllipse(QRectF(c.px(1), c.px(1), c.w - c.px(2), c.h - c.px(2))); }},
       {"img/logo", 48, 48, [](Canvas& c) { Logo(c); }},
+      // The loading box's busy mark: a ring of dots fading round the circle.
+      {"img/busy", 40, 40, [](Canvas& c) { Busy(c); }},
       // The tick that marks used speaker positions in the output menu.
       {"right", 18, 18, [](Canvas& c) { Tick(c, kAccent, QRectF(c.px(2), c.px(2), c.w - c.px(4), c.h - c.px(4)), std::max(1.0, c.px(2))); }},
   };

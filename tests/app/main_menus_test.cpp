@@ -67,6 +67,30 @@ TEST_F(MainMenus, TheAdvanceAndOptionItemsOpenTheirDialogs) {
   EXPECT_TRUE(Connected(wnd_));  // a room correction closed without a result keeps the link
 }
 
+TEST_F(MainMenus, TheSceneItemsReachTheSceneDialogAndTheFileDialogs) {
+  for (const char16_t* item : {u"scene_item_load_scene", u"scene_item_saveas_scene", u"scene_item_delete_scene"}) {
+    std::u16string title;
+    uitest::AnswerNextModal([&](CWindowWnd* w) {
+      title = uitest::Text(w, u"MessageTitle");
+      uitest::Click(w, u"closebtn");
+    });
+    Pick(u"btn_scene", item);
+    PumpUntil([&] { return !title.empty(); });
+    EXPECT_FALSE(title.empty()) << wstr::WideToUtf8(item);
+  }
+  for (const char16_t* item : {u"scene_item_load_file", u"scene_item_save_file", u"scene_item_load_whole",
+                               u"scene_item_save_whole"}) {
+    bool asked = false;
+    UiDriver::OnNextFileDialog([&](const FileDialogOptions&) -> std::optional<CDuiString> {
+      asked = true;
+      return std::nullopt;  // cancelled
+    });
+    Pick(u"btn_scene", item);
+    PumpUntil([&] { return asked; });
+  }
+  EXPECT_TRUE(Connected(wnd_));
+}
+
 TEST_F(MainMenus, TheLanguageItemTogglesTheLanguage) {
   Pick(u"btn_option", u"option_item_language");
   EXPECT_EQ(LanguageTexts::Instance().GetCurrentLanguage(), u"cn_zh");

@@ -1,0 +1,174 @@
+// Device scenes: the scene dialog's entries, the scene threads, reading a stored scene and
+// writing one record or the whole device to the processor.
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "app/log.h"
+#include "core/equalizer_manager.h"
+#include "platform/appmsg.h"
+#include "platform/wstr.h"
+
+namespace {
+
+std::atomic<EqualizerManager::SceneDialogLauncher> g_sceneDialog{nullptr};
+
+constexpr std::uint8_t kLowPass = 1;
+constexpr std::uint8_t kHighPass = 2;
+constexpr int kLastChannel = eqmodel::kChannels - 1;
+
+void RunSceneDialog(EqualizerManager* m, EqualizerManager::SceneDialogMode mode) {
+  if (EqualizerManager::SceneDialogLauncher launch = g_sceneDialog.load()) launch(m->mainWnd, m, mode);
+  else WriteLog(u"scene dialog not available\n");
+}
+
+std::uint8_t Byte(std::int32_t v) { return static_cast<std::uint8_t>(v); }
+std::uint16_t Freq(std::int32_t v) { return static_cast<std::uint16_t>(v); }
+
+// The per-channel part shared by the live record and every scene: filters and bands,
+// speaker codes, trims, mutes, phases, delays, equaliser bypass and the input masks.
+void SendChannels(HidCmdChannel& ch, std::uint8_t scene, const DspProfile& p, bool now, bool logMasks) {
+  for (int c = 0; c < eqmodel::kChannels; ++c) {
+    const ChannelConfig& cc = p.channels[c];
+    const Crossover& x = cc.crossover;
+    ch.Filter_Ctrl(scene, 0, Byte(c), kLowPass, Freq(x.GetLpFs()), Byte(x.GetLpSlope()), Byte(x.GetLpType()), now);
+    ch.Filter_Ctrl(scene, 0, Byte(c), kHighPass, Freq(x.GetHpFs()), Byte(x.GetHpSlope()), Byte(x.GetHpType()), now);
+    const int bands = cc.eqArray == nullptr ? 0 : (cc.eqSize < 0 ? 0 : (cc.eqSize > eqmodel::kBands ? eqmodel::kBands : cc.eqSize));
+    for (int b = 0; b < bands; ++b) {
+      const EqBand& band = cc.eqArray[b];
+      ch.EQ_Ctrl(scene, 0, Byte(c), Byte(b), Freq(band.freq), band.q, band.gain, now);
+    }
+  }
+  std::uint8_t types[eqmodel::kChannels], mutes[eqmodel::kChannels], phases[eqmodel::kChannels],
+      bypass[eqmodel::kChannels];
+  float trims[eqmodel::kChannels], delays[eqmodel::kChannels];
+  for (int c = 0; c < eqmodel::kChannels; ++c) {
+    types[c] = Byte(p.outputs[c]);
+    trims[c] = -p.channels[c].gain;  // the command carries attenuation
+    mutes[c] = Byte(p.channels[c].mute);
+    phases[c] = Byte(p.channels[c].phase);
+    delays[c] = p.channels[c].delay;
+    bypass[c] = p.channels[c].bypass ? 1 : 0;
+  }
+  ch.CH_Type_Ctrl(scene, 0, 0, kLastChannel, types, now);
+  ch.Trim_Ctrl(scene, 0, 0, kLastChannel, trims, now);
+  ch.Mute_Ch_Ctrl(scene, 0, 0, kLastChannel, mutes, now);
+  ch.Phase_Ctrl(scene, 0, 0, kLastChannel, phases, now);
+  ch.Delay_Ctrl(scene, 0, 0, kLastChannel, delays, now);
+  ch.PEQ_Bypass_Ctrl(scene, 0, 0, kLastChannel, bypass, now);
+  for (int s = 0; s < eqmodel::kSources; ++s) {
+    if (logMasks) {
+      for (int c = 0; c < eqmodel::kChannels; ++c)
+        WriteLog(u"source = %d, out_ch=%d, in=0x%x\n", s, c, p.inputs[s][c]);
+    }
+    ch.Mix_Ch_Ctrl(scene, Byte(s), 0, kLastChannel, p.inputs[s], now);
+  }
+}
+
+// Scene name slot (at most 8 units, no terminator needed) in the ANSI code page, cut on
+// a character boundary to at most 16 bytes and zero-filled.
+void NameToAnsi(const char16_t (&slot)[eqmodel::kSceneNameUnits], std::uint8_t (&out)[16]) {
+  std::memset(out, 0, sizeof out);
+  const std::u16string name(slot, wstr::Len(slot, eqmodel::kSceneNameUnits));
+  const std::string ansi = wstr::WideToAnsi(name);
+  std::memcpy(out, ansi.data(), wstr::AnsiCutLength(ansi, sizeof out));
+}
+
+}  // namespace
+
+void EqualizerManager::SetSceneDialogLauncher(SceneDialogLauncher launcher) { g_sceneDialog.store(launcher); }
+
+void EqualizerManager::LoadSenceConfigFromDSP() {
+  WriteLog(u"%s\n", u"EqualizerManager::LoadSenceConfigFromDSP");
+  RunSceneDialog(this, SceneDialogMode::kLoad);
+}
+
+void EqualizerManager::SaveSenceConfigToDSP() {
+  WriteLog(u"%s\n", u"EqualizerManager::SaveSenceConfigToDSP");
+  RunSceneDialog(this, SceneDialogMode::kSave);
+}
+
+void EqualizerManager::DeleteDSPSenceConfig() {
+  WriteLog(u"%s\n", u"EqualizerManager::DeleteDSPSenceConfig");
+  RunSceneDialog(this, SceneDialogMode::kDelete);
+}
+
+bool EqualizerManager::StartSceneThread(void (*thread)(EqualizerManager*)) {
+  if (thread == nullptr) return false;
+  const bool started = sceneWorkers.Start([this, thread] { thread(this); });
+  if (!started) WriteLog(u"scene operation refused: another one is running\n");
+  return started;
+}
+
+void EqualizerManager::ReadDeviceScene(int s) {
+  WriteLog(u"read scene sceneId(%d)\n", s);
+  if (s < 1 || s > eqmodel::kScenes) return;
+  HidCmdChannel& ch = cmdChannel;
+  const std::uint8_t scene = Byte(s);
+  ch.ReadScene(scene, 255);
+  sceneWorkers.Sleep(sceneReadSettleMs);
+  ch.Get_CH_Type(scene, 0, 0, kLastChannel);
+  ch.Get_CH_Link(scene);
+  ch.Get_CH_Lock(scene);
+  ch.Get_Filter(scene, 0, 0, 3);
+  ch.Get_Filter(scene, 0, 4, 7);
+  ch.Get_PEQ_Bypass(scene, 0, 0, kLastChannel);
+  for (int c = 0; c < eqmodel::kChannels; ++c) {
+    const int size = currentProfile.GetEqSize(c);
+    for (int b = 0; b < size; b += 8) {
+      const int end = b + 7 < size - 1 ? b + 7 : size - 1;
+      ch.Get_EQ(scene, 0, Byte(c), Byte(b), Byte(end));
+    }
+  }
+  ch.Get_Delay(scene, 0, 0, kLastChannel);
+  ch.Get_Trim(scene, 0, 0, kLastChannel);
+  ch.Get_Mute_Ch(scene, 0, 0, kLastChannel);
+  ch.Get_Phase(scene, 0, 0, kLastChannel);
+  for (int src = 0; src < eqmodel::kSources; ++src) ch.Get_Mix_Ch(scene, Byte(src), 0, kLastChannel);
+  for (int src = 0; src < eqmodel::kSources; ++src) {
+    for (int i = 0; i < DspProfile::GetInputChannelCount(src); ++i)
+      ch.Get_Input_Mix_CH_Trim(scene, Byte(src), Byte(i), 0, kLastChannel);
+  }
+  for (int k = 1; k <= eqmodel::kScenes; ++k) ch.Get_Scene_Name(Byte(k));
+}
+
+void EqualizerManager::SetReadCurProfileToMCU(const DspProfile& p) {
+  WriteLog(u"%s\n", u"EqualizerManager::SetReadCurProfileToMCU");
+  cmdChannel.Main_Volume_Ctrl(static_cast<std::int8_t>(6 - p.mainVolume), true);
+  cmdChannel.Mute_Ctrl(Byte(p.mainVolumeMute), true);
+  SendChannels(cmdChannel, 0, p, true, true);
+}
+
+void EqualizerManager::SetReadWholeProfileToMCU() {
+  WriteLog(u"%s\n", u"EqualizerManager::SetReadWholeProfileToMCU");
+  HidCmdChannel::LogTimeStamp();
+  for (int s = 1; s <= eqmodel::kScenes && !sceneWorkers.Stopping(); ++s) {
+    WriteLog(u"set scene(%d)\n", s);
+    HidCmdChannel::LogTimeStamp();
+    SendChannels(cmdChannel, Byte(s), sceneArray[s - 1], true, false);
+    std::uint8_t name[16];
+    NameToAnsi(sceneName[s - 1], name);
+    cmdChannel.SetSceneName(Byte(s), name, sizeof name);
+    cmdChannel.SaveScene(Byte(s), 1);
+    HidCmdChannel::LogTimeStamp();
+  }
+  cmdChannel.Main_Volume_Ctrl(static_cast<std::int8_t>(6 - currentProfile.mainVolume), false);
+  cmdChannel.Mute_Ctrl(Byte(currentProfile.mainVolumeMute), false);
+  SendChannels(cmdChannel, 0, currentProfile, false, false);
+  sceneWorkers.Sleep(200);
+  HidCmdChannel::LogTimeStamp();
+}
+
+void SaveSenceThread(EqualizerManager* m) {
+  WriteLog(u"SaveSenceThread start!\n");
+  m->cmdChannel.SetSceneName(m->sceneIndex, reinterpret_cast<const std::uint8_t*>(m->sceneNameAnsi),
+                             EqualizerManager::kSceneNameAnsiBytes);
+  m->cmdChannel.SaveScene(m->sceneIndex, 0);
+  WriteLog(u"SaveSenceThread end!\n");
+}
+
+void DeleteSenceThread(EqualizerManager* m) {
+  WriteLog(u"DeleteSenceThread start!\n");
+  m->cmdChannel.DeleteScene(m->sceneIndex);
+  WriteLog(u"DeleteSenceThread end!\n");
+}
