@@ -12,8 +12,10 @@
 #include "app/msg_wnd.h"
 #include "app/popup_menus.h"
 #include "app/skin_setup.h"
+#include "core/link_pairs.h"
 #include "core/manager_hooks.h"
 #include "dialogs/dialog_hooks.h"
+#include "dialogs/link_sel_wnd.h"
 #include "eqgraph/circle_progress.h"
 #include "eqgraph/sbutton.h"
 #include "eqgraph/ui_equalizer.h"
@@ -67,6 +69,8 @@ CMainWnd::CMainWnd() {
   hooks.msgBox = ShowMsgWnd;
   hooks.msgBoxEx = ShowMsgWndEx;
   InstallDialogHooks();  // connect and disconnect close the mixer and the room correction
+  // The link button chooses its pairs in the output link selection dialog.
+  SetLinkSelectLauncher(&ShowMsgLinkSelWnd);
   AddVirtualWnd(u"mainpage", &mMainPage);
   mMainPage.SetPaintManager(&m_pm);
   CDPI::SetDPIAwareness(2);  // per-monitor awareness; Qt's own scaling is off here
@@ -76,7 +80,10 @@ CMainWnd::~CMainWnd() {
   mDisplayWatcher.Stop();
   // The registration lasts as long as the window object: the process ends right after
   // it, and a window that is gone must not stay a receiver.
-  if (mDevNotify) UnregisterDeviceNotification(mDevNotify);
+  if (mDevNotify) {
+    UnregisterDeviceNotification(mDevNotify);
+    platform::StopDeviceEventSource();
+  }
   mDevNotify = nullptr;
   if (mMenu) {
     CMenuWnd::DestroyMenu();

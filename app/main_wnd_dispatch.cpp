@@ -60,40 +60,31 @@ const Row kSelectChanged[] = {
      [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().SetChShow(i); }},
 
     {Match::kPrefix, u"ch_mute_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetChMute(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().SetChMute(i); }},
 
     {Match::kPrefix, u"ch_phase_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetChPhase(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().SetChPhase(i); }},
 
     {Match::kPrefix, u"main_mute", Family::kNone,
-     // Not wired yet: EqualizerManager::SetMainMute().
-     nullptr},
+     [](CMainWnd& w, int, TNotifyUI&) { w.Manager().SetMainMute(); }},
 
     {Match::kPrefix, u"option_ch_in1_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetChInput1(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().SetChInput1(i); }},
 
     {Match::kPrefix, u"option_ch_in2_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetChInput2(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().SetChInput2(i); }},
 
     {Match::kPrefix, u"option_ch_in3_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetChInput3(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().SetChInput3(i); }},
 
     {Match::kPrefix, u"option_ch_in4_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetChInput4(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().SetChInput4(i); }},
 
     {Match::kPrefix, u"option_ch_in5_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetChInput5(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().SetChInput5(i); }},
 
     {Match::kPrefix, u"option_ch_in6_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetChInput6(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().SetChInput6(i); }},
 };
 
 // ---------------------------------------------------------------- "valuechanged", "movevaluechanged"
@@ -104,8 +95,7 @@ const Row kValueChanged[] = {
        WriteLog(u"on eq silder %ls valuechanged index ", msg.pSender->GetName());
        WriteLog(u"%d\n", i);
        WriteLog(u"value %d\n", SliderValue(msg.pSender));
-       // Not wired yet: EqualizerManager::SetChEqSlider(i).
-       (void)w;
+       w.Manager().SetChEqSlider(i);
      }},
 
     {Match::kPrefix, u"slider_main_volume", Family::kNone,
@@ -115,68 +105,56 @@ const Row kValueChanged[] = {
      [](CMainWnd& w, int i, TNotifyUI& msg) {
        WriteLog(u"on volume silder %ls valuechanged index ", msg.pSender->GetName());
        WriteLog(u"%d\n", i);
-       // Not wired yet: EqualizerManager::SetChVolumeSlider(i).
-       (void)w;
+       w.Manager().SetChVolumeSlider(i);
      }},
 
     {Match::kPrefix, u"slider_ch_delay_", Family::kChannel,
      [](CMainWnd& w, int i, TNotifyUI& msg) {
        WriteLog(u"on delay silder %ls valuechanged index ", msg.pSender->GetName());
        WriteLog(u"%d\n", i);
-       // Not wired yet: EqualizerManager::SetChDelaySlider(i).
-       (void)w;
+       w.Manager().SetChDelaySlider(i);
      }},
 };
 
 // ---------------------------------------------------------------- "valuechangedup", "valuechangeddown"
 
 // The direction travels in the notification's lParam for the rows below.
-[[maybe_unused]] bool Up(const TNotifyUI& msg) { return msg.lParam != 0; }
+bool Up(const TNotifyUI& msg) { return msg.lParam != 0; }
 
 const Row kValueStep[] = {
     {Match::kPrefix, u"eq_freq_", Family::kBand,
-     // Not wired yet: EqualizerManager::SetEqFreqUp(i, up).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI& msg) { w.Manager().SetEqFreqUp(i, Up(msg)); }},
 
     {Match::kPrefix, u"eq_q_", Family::kBand,
-     // Not wired yet: EqualizerManager::SetEqQUp(i, up).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI& msg) { w.Manager().SetEqQUp(i, Up(msg)); }},
 
     {Match::kPrefix, u"eq_gain_", Family::kBand,
-     // Not wired yet: EqualizerManager::SetEqGainUp(i, up).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI& msg) { w.Manager().SetEqGainUp(i, Up(msg)); }},
 
     {Match::kPrefix, u"hp_freq", Family::kNone,
-     // Not wired yet: EqualizerManager::SetHpFreqUp(up).
-     nullptr},
+     [](CMainWnd& w, int, TNotifyUI& msg) { w.Manager().SetHpFreqUp(Up(msg)); }},
 
     {Match::kPrefix, u"lp_freq", Family::kNone,
-     // Not wired yet: EqualizerManager::SetLpFreqUp(up).
-     nullptr},
+     [](CMainWnd& w, int, TNotifyUI& msg) { w.Manager().SetLpFreqUp(Up(msg)); }},
 
     {Match::kPrefix, u"edit_main_volume", Family::kNone,
-     // Not wired yet: EqualizerManager::SetMainVolumeUp(up).
-     nullptr},
+     [](CMainWnd& w, int, TNotifyUI& msg) { w.Manager().SetMainVolumeUp(Up(msg)); }},
 
     {Match::kPrefix, u"edit_ch_volume_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetChVolumeUp(i, up).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI& msg) { w.Manager().SetChVolumeUp(i, Up(msg)); }},
 
     {Match::kPrefix, u"edit_ch_delay_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetChDelayUp(i, up).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI& msg) { w.Manager().SetChDelayUp(i, Up(msg)); }},
 
     {Match::kPrefix, u"spk_delay_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetSpkDelayUp(i, up).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI& msg) { w.Manager().SetSpkDelayUp(i, Up(msg)); }},
 };
 
 // ---------------------------------------------------------------- "return"
 
 const Row kReturn[] = {
     {Match::kName, u"edit_main_volume", Family::kNone,
-     // Not wired yet: EqualizerManager::SetMainVolumeEdit().
-     nullptr},
+     [](CMainWnd& w, int, TNotifyUI&) { w.Manager().SetMainVolumeEdit(); }},
 
     // The band edits move the focus down the band's column (the loser commits through
     // its "killfocus"); see CMainWnd::OnReturn.
@@ -185,24 +163,19 @@ const Row kReturn[] = {
     {Match::kPrefix, u"eq_gain_", Family::kBand, nullptr},
 
     {Match::kPrefix, u"hp_freq", Family::kNone,
-     // Not wired yet: EqualizerManager::SetHpFreqEdit().
-     nullptr},
+     [](CMainWnd& w, int, TNotifyUI&) { w.Manager().SetHpFreqEdit(); }},
 
     {Match::kPrefix, u"lp_freq", Family::kNone,
-     // Not wired yet: EqualizerManager::SetLpFreqEdit().
-     nullptr},
+     [](CMainWnd& w, int, TNotifyUI&) { w.Manager().SetLpFreqEdit(); }},
 
     {Match::kPrefix, u"edit_ch_delay_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetChDelayEdit(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().SetChDelayEdit(i); }},
 
     {Match::kPrefix, u"edit_ch_volume_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetChVolumeEdit(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().SetChVolumeEdit(i); }},
 
     {Match::kPrefix, u"spk_delay_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetSpkDelayEdit(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().SetSpkDelayEdit(i); }},
 };
 
 // ---------------------------------------------------------------- "killfocus"
@@ -210,34 +183,28 @@ const Row kReturn[] = {
 void BandKillFocus(CMainWnd& w, int i, TNotifyUI& msg) {
   WriteLog(u"on eq %s killfocus index ", msg.pSender->GetName());
   WriteLog(u"%d\n", i);
-  // Not wired yet: EqualizerManager::SetChEqEdit(i).
-  (void)w;
+  w.Manager().SetChEqEdit(i);
 }
 
 const Row kKillFocus[] = {
     {Match::kName, u"edit_main_volume", Family::kNone,
-     // Not wired yet: EqualizerManager::SetMainVolumeEdit().
-     nullptr},
+     [](CMainWnd& w, int, TNotifyUI&) { w.Manager().SetMainVolumeEdit(); }},
 
     {Match::kPrefix, u"eq_freq_", Family::kBand, BandKillFocus},
     {Match::kPrefix, u"eq_q_", Family::kBand, BandKillFocus},
     {Match::kPrefix, u"eq_gain_", Family::kBand, BandKillFocus},
 
     {Match::kPrefix, u"hp_freq", Family::kNone,
-     // Not wired yet: EqualizerManager::SetHpFreqEdit().
-     nullptr},
+     [](CMainWnd& w, int, TNotifyUI&) { w.Manager().SetHpFreqEdit(); }},
 
     {Match::kPrefix, u"lp_freq", Family::kNone,
-     // Not wired yet: EqualizerManager::SetLpFreqEdit().
-     nullptr},
+     [](CMainWnd& w, int, TNotifyUI&) { w.Manager().SetLpFreqEdit(); }},
 
     {Match::kPrefix, u"edit_ch_delay_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetChDelayEdit(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().SetChDelayEdit(i); }},
 
     {Match::kPrefix, u"edit_ch_volume_", Family::kChannel,
-     // Not wired yet: EqualizerManager::SetChVolumeEdit(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().SetChVolumeEdit(i); }},
 };
 
 // ---------------------------------------------------------------- "setfocus"
@@ -245,12 +212,10 @@ const Row kKillFocus[] = {
 // First step: the delay strip's slider follows the focus.
 const Row kSetFocusDelay[] = {
     {Match::kPrefix, u"edit_ch_delay_", Family::kChannel,
-     // Not wired yet: EqualizerManager::ShowChDelaySlider(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().ShowChDelaySlider(i); }},
 
     {Match::kPrefix, u"slider_ch_delay_", Family::kChannel,
-     // Not wired yet: EqualizerManager::ShowChDelaySlider(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().ShowChDelaySlider(i); }},
 };
 
 void BandSetFocus(CMainWnd& w, int i, TNotifyUI& msg) {
@@ -266,48 +231,41 @@ const Row kSetFocus[] = {
     {Match::kPrefix, u"eq_gain_", Family::kBand, BandSetFocus},
 
     {Match::kPrefix, u"spk_delay_", Family::kChannel,
-     // Not wired yet: EqualizerManager::OnSpkDelayFocus(i).
-     nullptr},
+     [](CMainWnd& w, int i, TNotifyUI&) { w.Manager().OnSpkDelayFocus(i); }},
 };
 
 // ---------------------------------------------------------------- "itemselect"
 
 const Row kItemSelect[] = {
     {Match::kPrefix, u"comb_ch_unit", Family::kNone,
-     // Not wired yet: EqualizerManager::SetChDelayUnit().
-     nullptr},
+     [](CMainWnd& w, int, TNotifyUI&) { w.Manager().SetChDelayUnit(); }},
 
     {Match::kPrefix, u"hp_type", Family::kNone,
      [](CMainWnd& w, int, TNotifyUI& msg) {
        WriteLog(u"on eq hp_type %ls valuechanged index ", msg.pSender->GetName());
-       // Not wired yet: EqualizerManager::SetHpType().
-       (void)w;
+       w.Manager().SetHpType();
      }},
 
     {Match::kPrefix, u"lp_type", Family::kNone,
      [](CMainWnd& w, int, TNotifyUI& msg) {
        WriteLog(u"on eq lp_type %ls valuechanged index ", msg.pSender->GetName());
-       // Not wired yet: EqualizerManager::SetLpType().
-       (void)w;
+       w.Manager().SetLpType();
      }},
 
     {Match::kPrefix, u"hp_slop", Family::kNone,
      [](CMainWnd& w, int, TNotifyUI& msg) {
        WriteLog(u"on eq hp_slop %ls valuechanged index ", msg.pSender->GetName());
-       // Not wired yet: EqualizerManager::SetHpSlope().
-       (void)w;
+       w.Manager().SetHpSlope();
      }},
 
     {Match::kPrefix, u"lp_slop", Family::kNone,
      [](CMainWnd& w, int, TNotifyUI& msg) {
        WriteLog(u"on eq lp_slop %ls valuechanged index ", msg.pSender->GetName());
-       // Not wired yet: EqualizerManager::SetLpSlope().
-       (void)w;
+       w.Manager().SetLpSlope();
      }},
 
     {Match::kName, u"btn_input_source", Family::kNone,
-     // Not wired yet: EqualizerManager::SetInputSource().
-     nullptr},
+     [](CMainWnd& w, int, TNotifyUI&) { w.Manager().SetInputSource(); }},
 };
 
 }  // namespace
@@ -398,7 +356,7 @@ void CMainWnd::OnSetFocusNotify(TNotifyUI& msg) {
   const int i = mainwnd::UserIndex(msg.pSender);
   if (!RunTable(kSetFocusDelay, *this, msg, i)) {
     WriteLog(u"on mSliderChDelay SetVisible false\n");
-    // Not wired yet: EqualizerManager::HideChDelaySlider().
+    mEqualizerManager.HideChDelaySlider();
   }
   RunTable(kSetFocus, *this, msg, i);
 }
@@ -414,9 +372,7 @@ void CMainWnd::OnEqualizer(TNotifyUI& msg, int kind) {
   WriteLog(u"on DUI_MSGTYPE_EQUALIZERCHANGED index %d\n", i);
   if (i < 0) return;
   if (!mainwnd::InFamily(Family::kBand, i)) return;
-  // Not wired yet: EqualizerManager::EqualizerCallback(i, kind) (band, high-pass and
-  // low-pass drags on the curve).
-  (void)kind;
+  mEqualizerManager.EqualizerCallback(i, kind);
 }
 
 // ---------------------------------------------------------------- clicks
@@ -459,30 +415,30 @@ void CMainWnd::OnControlClick(CControlUI* sender) {
     return;
   }
   if (Matches(Match::kName, name, u"btn_reset_output")) {
-    // Not wired yet: EqualizerManager::SetOutputReset().
+    mEqualizerManager.SetOutputReset();
     return;
   }
   if (Matches(Match::kPrefix, name, u"ch_enable_")) {
     if (!mainwnd::InFamily(Family::kChannel, i)) return;
-    // Not wired yet: EqualizerManager::SetCurChannelChange(i).
+    mEqualizerManager.SetCurChannelChange(i);
     return;
   }
   if (Matches(Match::kPrefix, name, u"speaker_")) {
     if (!mainwnd::InFamily(Family::kSpeaker, i)) return;
-    // Not wired yet: EqualizerManager::SetSpeakerFocus(i).
+    mEqualizerManager.SetSpeakerFocus(i);
     return;
   }
   if (Matches(Match::kPrefix, name, u"pt_enable_")) {
     if (!mainwnd::InFamily(Family::kBand, i)) return;
-    // Not wired yet: EqualizerManager::OnEqEnable(i).
+    mEqualizerManager.OnEqEnable(i);
     return;
   }
   if (Matches(Match::kName, name, u"btn_lock_output")) {
-    // Not wired yet: EqualizerManager::SetOutpuLock().
+    mEqualizerManager.SetOutpuLock();
     return;
   }
   if (Matches(Match::kName, name, u"btn_link_output")) {
-    // Not wired yet: EqualizerManager::SetOutputLink().
+    mEqualizerManager.SetOutputLink();
     return;
   }
   if (Matches(Match::kName, name, u"btn_arg_eq")) {

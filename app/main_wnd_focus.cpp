@@ -97,7 +97,21 @@ void CMainWnd::MoveFocus(CControlUI* sender, bool forwards) {
 }
 
 void CMainWnd::MoveFocusDownBand(CControlUI* sender) {
-  const auto target = mainwnd::BandColumnTarget(sender->GetName(), mainwnd::UserIndex(sender), BandsInUse());
-  if (!target) return;
-  if (CControlUI* c = m_pm.FindControl(*target)) c->SetFocus();
+  // An edit that cannot take the focus (the frequency and Q edits in graphic mode) is
+  // passed over down the column, so that Return always moves on and the sender commits.
+  const int n = BandsInUse();
+  CDuiString name = sender->GetName();
+  int i = mainwnd::UserIndex(sender);
+  for (int hops = 0; hops < 3 * eqmodel::kBands; ++hops) {
+    const auto target = mainwnd::BandColumnTarget(name, i, n);
+    if (!target) return;
+    CControlUI* c = m_pm.FindControl(*target);
+    if (!c || c == sender) return;
+    if (c->IsEnabled() && c->IsVisible()) {
+      c->SetFocus();
+      return;
+    }
+    name = *target;
+    i = mainwnd::UserIndex(c);
+  }
 }

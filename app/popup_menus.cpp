@@ -148,6 +148,7 @@ int ShowMixer(EqualizerManager* manager) {
 
 MenuActions StandardMenuActions(EqualizerManager* manager, HWND mainWnd) {
   MenuActions a;
+  a.setOutputValue = [manager](int ch, const std::u16string& item) { manager->SetOutputValue(ch, item); };
   a.resetDefault = [manager] { manager->ResetMcuFactoryDefault(); };
   a.about = [manager, mainWnd] { ShowAboutWnd(mainWnd, &manager->currentProfile); };
   a.toggleLanguage = [manager] {

@@ -27,8 +27,9 @@ inline void SetEnabled(DuiLib::CControlUI* c, bool e) {
 inline void Select(DuiLib::COptionUI* o, bool selected) {
   if (o) o->Selected(selected, false);
 }
+// A selectable button repaints on every SetSelected; an unchanged state is left alone.
 inline void Select(DuiLib::CSButtonUI* b, bool selected) {
-  if (b) b->SetSelected(selected);
+  if (b && b->IsSelected() != selected) b->SetSelected(selected);
 }
 inline bool IsSelected(const DuiLib::COptionUI* o) { return o && o->IsSelected(); }
 inline bool IsSelected(const DuiLib::CSButtonUI* b) { return b && b->IsSelected(); }

@@ -52,6 +52,7 @@ class CLabelUI;
 class CSButtonUI;
 }  // namespace DuiLib
 class UIEqualizer;
+class CommandBatch;  // core/live_edit_support.h
 
 // The channel strips' layout, built into the main layout's container "channel_settings".
 inline constexpr char16_t kChannelSettingsLayout[] = u"xml/channel_settings.xml";
@@ -141,6 +142,66 @@ class EqualizerManager {
   void ReadKtvValueCallback(WPARAM item, LPARAM value);
   void ReadMcuValueCallback(WPARAM type, LPARAM lParam);
   void ReadSenceValueCallback(WPARAM type, LPARAM lParam);
+
+  // ==== Live editing: bands, crossovers, levels, inputs, outputs, links and locks =====
+  // Each setter writes the live record, refreshes the controls and curves it affects,
+  // and then queues its commands (scene targetScene, source 0 unless stated). Band,
+  // crossover and level edits follow the linked partner. An index from a control
+  // (channel, band, speaker code, combo item) outside its table does nothing.
+  //
+  // Equaliser bands of the current channel.
+  // cmd 0: band `index` dragged on the curve; 1 and 2: its high- and low-pass handles.
+  void EqualizerCallback(int index, int cmd);
+  void SetChEqEdit(int band);    // commits the band's three edits ("killfocus")
+  void SetChEqSlider(int band);  // the band's gain slider moved
+  void SetEqFreqUp(int band, bool up);
+  void SetEqQUp(int band, bool up);
+  void SetEqGainUp(int band, bool up);
+  void OnEqEnable(int band);     // the band's switch
+  void ResendChannel(int ch);    // level 0, bands and filters of one channel again
+  // Crossover of the current channel.
+  void SetHpFreqEdit();
+  void SetLpFreqEdit();
+  void SetHpFreqUp(bool up);
+  void SetLpFreqUp(bool up);
+  void SetHpSlope();
+  void SetLpSlope();
+  void SetHpType();
+  void SetLpType();
+  // Channel level, delay, mute and phase; main volume and mute.
+  void SetChVolumeSlider(int ch);
+  void SetChVolumeEdit(int ch);
+  void SetChVolumeUp(int ch, bool up);
+  void SetChMute(int ch);
+  void SetChPhase(int ch);
+  void SetChDelaySlider(int ch);
+  void SetChDelayEdit(int ch);
+  void SetChDelayUp(int ch, bool up);
+  void SetChDelayUnit();
+  void SetMainVolumeEdit();
+  void SetMainVolumeUp(bool up);
+  void SetMainMute();
+  void HideChDelaySlider();
+  void ShowChDelaySlider(int ch);
+  void SetSpkDelayEdit(int index);
+  void OnSpkDelayFocus(int index);
+  void SetSpkDelayUp(int index, bool up);
+  // Input source and mixing.
+  void SetInputSource();
+  void SetChInput1(int ch);
+  void SetChInput2(int ch);
+  void SetChInput3(int ch);
+  void SetChInput4(int ch);
+  void SetChInput5(int ch);
+  void SetChInput6(int ch);
+  // Current channel, speaker assignment, links and locks. The link button opens the
+  // selection installed with SetLinkSelectLauncher (core/link_pairs.h).
+  void SetCurChannelChange(int ch);
+  void SetSpeakerFocus(int code);
+  void SetOutputValue(int ch, std::u16string_view item);
+  void SetOutputReset();
+  void SetOutpuLock();
+  void SetOutputLink();
 
   // ==== Model ========================================================================
   HWND mainWnd = nullptr;  // owner of message boxes, receiver of posted messages (borrowed)
@@ -292,6 +353,40 @@ class EqualizerManager {
   // Bumped by every disconnection: a read-all of an earlier connection stops asking and
   // its UI work is dropped.
   std::atomic<std::uint32_t> mConnectGeneration{0};
+
+  // ---- Live editing helpers ----------------------------------------------------------
+  std::uint8_t LiveScene() const;
+  bool IsValidBand(int ch, int band) const;
+  bool IsFlatChannel(int ch) const;
+  // The band's row shows exactly these values (its gain as shown: 0 while bypassed or off).
+  bool BandShowsValues(int ch, int band, std::int32_t freq, float q, float gain) const;
+  void StoreBand(int ch, int band, std::int32_t freq, float q, float gain);
+  // A bypassed current channel gives up its stored gains (and its partner's) on an edit.
+  void GiveUpBypassedGains(CommandBatch& batch);
+  // The band's switch and the bypass button after an edit; returns the new bypass flag.
+  bool ShowBandGainState(int band, bool carriesGain);
+  void StoreBypassFlag(int ch, bool flag, CommandBatch* batch);
+  void QueueBand(CommandBatch& batch, int ch, int band, std::int32_t freq, float q, float gain);
+  void QueueBypass(CommandBatch& batch, int ch);
+  void QueueFilter(CommandBatch& batch, int ch, bool highPass);
+  void QueueFilterWithPartner(CommandBatch& batch, bool highPass);
+  void SetFreqEdit(bool highPass);
+  void StepFreq(bool highPass, bool up);
+  void SetFilterItem(bool highPass, bool slope);
+  void OnCrossoverHandle(bool highPass);
+  void QueueTrim(CommandBatch& batch, int ch);
+  void QueueDelay(int ch);
+  // Slider and edit of a channel's level from the record; "${off}" at the minimum when asked.
+  void ShowChannelLevel(int ch, bool offAtMinimum);
+  // The partner moves by the same slider units; without one the mirrored subwoofer takes the level.
+  void FollowLevel(int ch, int deltaUnits, float level, CommandBatch& batch);
+  void SetChInput(int ch, int input);
+  void QueueUnlink(CommandBatch& batch);
+  void QueueLock(CommandBatch& batch);
+  void EnableOutputButtons(bool enable);
+  void ActivateChannelButton(int ch);
+  void ShowOutputAssignments();
+  void CopySubwooferLevel(int from, SpeakerCode targetCode, CommandBatch* batch);
 };
 
 // The scene threads (argument: the manager), run through StartSceneThread.

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <map>
 #include <thread>
 
 #include "platform/devnotify.h"
@@ -48,14 +47,29 @@ std::u16string HidInterfaceName(HidId id, std::string_view sysname) {
   return wstr::Utf8ToWide(name);
 }
 
+std::optional<std::u16string> HidNodeTracker::Added(const std::string& syspath, const std::string& sysname,
+                                                    std::optional<HidId> id) {
+  if (!id || id->vendor != wanted_.vendor || id->product != wanted_.product) return std::nullopt;
+  present_[syspath] = sysname;
+  return HidInterfaceName(wanted_, sysname);
+}
+
+std::optional<std::u16string> HidNodeTracker::Removed(const std::string& syspath) {
+  auto it = present_.find(syspath);
+  if (it == present_.end()) return std::nullopt;
+  const std::string name = it->second;
+  present_.erase(it);
+  return HidInterfaceName(wanted_, name);
+}
+
 struct HidMonitor::Impl {
+  explicit Impl(HidId w) : wanted(w), nodes(w) {}
   HidId wanted;
   udev* ctx = nullptr;
   udev_monitor* mon = nullptr;
   int stopFd = -1;
   std::thread thread;
-  // Matching nodes by their sysfs path: a removal can no longer read the parent's id.
-  std::map<std::string, std::string> present;  // syspath -> sysname
+  HidNodeTracker nodes;
 
   ~Impl() {
     if (mon) udev_monitor_unref(mon);
@@ -63,13 +77,12 @@ struct HidMonitor::Impl {
     if (stopFd >= 0) ::close(stopFd);
   }
 
-  bool Matches(udev_device* dev) const {
+  static std::optional<HidId> IdOf(udev_device* dev) {
     udev_device* hid = udev_device_get_parent_with_subsystem_devtype(dev, "hid", nullptr);
-    if (!hid) return false;
+    if (!hid) return std::nullopt;
     const char* prop = udev_device_get_property_value(hid, "HID_ID");
-    if (!prop) return false;
-    const std::optional<HidId> id = ParseHidId(prop);
-    return id && id->vendor == wanted.vendor && id->product == wanted.product;
+    if (!prop) return std::nullopt;
+    return ParseHidId(prop);
   }
 
   void Enumerate() {
@@ -80,7 +93,9 @@ struct HidMonitor::Impl {
     for (udev_list_entry* it = udev_enumerate_get_list_entry(e); it; it = udev_list_entry_get_next(it)) {
       udev_device* dev = udev_device_new_from_syspath(ctx, udev_list_entry_get_name(it));
       if (!dev) continue;
-      if (Matches(dev)) present[udev_device_get_syspath(dev)] = udev_device_get_sysname(dev);
+      const char* syspath = udev_device_get_syspath(dev);
+      const char* sysname = udev_device_get_sysname(dev);
+      if (syspath && sysname) nodes.Added(syspath, sysname, IdOf(dev));
       udev_device_unref(dev);
     }
     udev_enumerate_unref(e);
@@ -93,15 +108,9 @@ struct HidMonitor::Impl {
     if (!action || !syspath || !sysname) return;
     const std::string_view act(action);
     if (act == "add") {
-      if (!Matches(dev)) return;
-      present[syspath] = sysname;
-      devnotify::RaiseDeviceChange(DBT_DEVICEARRIVAL, HidInterfaceName(wanted, sysname));
+      if (auto name = nodes.Added(syspath, sysname, IdOf(dev))) devnotify::RaiseDeviceChange(DBT_DEVICEARRIVAL, *name);
     } else if (act == "remove") {
-      auto it = present.find(syspath);
-      if (it == present.end()) return;
-      const std::string name = it->second;
-      present.erase(it);
-      devnotify::RaiseDeviceChange(DBT_DEVICEREMOVECOMPLETE, HidInterfaceName(wanted, name));
+      if (auto name = nodes.Removed(syspath)) devnotify::RaiseDeviceChange(DBT_DEVICEREMOVECOMPLETE, *name);
     }
   }
 
@@ -129,8 +138,7 @@ HidMonitor::~HidMonitor() { Stop(); }
 
 bool HidMonitor::Start(HidId wanted) {
   Stop();
-  auto d = std::make_unique<Impl>();
-  d->wanted = wanted;
+  auto d = std::make_unique<Impl>(wanted);
   d->ctx = udev_new();
   if (!d->ctx) return false;
   // "udev" events come after the rules ran, so the node's access rights are in place.

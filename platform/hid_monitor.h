@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,23 @@ std::optional<HidId> ParseHidId(std::string_view value);
 
 // The device-interface name announced for a hidraw node (`sysname` such as "hidraw3").
 std::u16string HidInterfaceName(HidId id, std::string_view sysname);
+
+// Which hidraw nodes are the wanted device, by their sysfs path: a node's HID parent
+// (and with it the ids) can no longer be read once the node is gone, so a removal is
+// matched against the nodes seen arriving (or present at start).
+class HidNodeTracker {
+ public:
+  explicit HidNodeTracker(HidId wanted) : wanted_(wanted) {}
+  // A node that appeared with the ids of its HID parent (none when unreadable): the
+  // interface name to announce when it is the wanted device.
+  std::optional<std::u16string> Added(const std::string& syspath, const std::string& sysname, std::optional<HidId> id);
+  // A node that went: the name announced at its arrival, when it was the wanted device.
+  std::optional<std::u16string> Removed(const std::string& syspath);
+
+ private:
+  HidId wanted_;
+  std::map<std::string, std::string> present_;  // syspath -> sysname
+};
 
 class HidMonitor {
  public:

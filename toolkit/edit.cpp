@@ -92,7 +92,8 @@ void CEditUI::SetEnabled(bool bEnable) {
 void CEditUI::SetText(DuiStr text) {
   CLabelUI::SetText(text);
   if (CEditLine* l = m_edit->line) {
-    QString q = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    const CDuiString shown = GetText();
+    QString q = QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
     if (l->text() != q) l->setText(q);
   }
 }
@@ -152,7 +153,8 @@ void CEditUI::OpenEditor() {
   }
   pal.setColor(QPalette::Text, ToQColor(fg));
   line->setPalette(pal);
-  CDuiString t = m_sText;
+  // A "${key}" text is edited as the user sees it, in the current language.
+  CDuiString t = GetText();
   line->setText(QString::fromUtf16(t.data(), static_cast<qsizetype>(t.size())));
   line->show();
   line->setFocus(Qt::OtherFocusReason);

@@ -136,3 +136,21 @@ TEST(HidMonitorLife, StartsWhereUdevIsAvailableAndStopsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HidNodes, OnlyTheWantedDeviceIsAnnouncedAndItsRemovalMatchedByPath) {
+  platform::HidNodeTracker nodes({0x0483, 0x5750});
+  const std::optional<platform::HidId> ours = platform::HidId{0x0483, 0x5750};
+  const std::optional<platform::HidId> mouse = platform::HidId{0x046D, 0xC52B};
+  EXPECT_EQ(nodes.Added("/sys/x/hidraw0", "hidraw0", mouse), std::nullopt);
+  EXPECT_EQ(nodes.Added("/sys/x/hidraw1", "hidraw1", std::nullopt), std::nullopt);  // parent unreadable
+  EXPECT_EQ(nodes.Added("/sys/x/hidraw2", "hidraw2", ours), u"\\\\?\\HID#VID_0483&PID_5750#hidraw2");
+  // Removals carry no ids: the path decides.
+  EXPECT_EQ(nodes.Removed("/sys/x/hidraw0"), std::nullopt);
+  EXPECT_EQ(nodes.Removed("/sys/x/hidraw2"), u"\\\\?\\HID#VID_0483&PID_5750#hidraw2");
+  EXPECT_EQ(nodes.Removed("/sys/x/hidraw2"), std::nullopt);  // announced once
+  EXPECT_EQ(nodes.Added("/sys/x/hidraw2", "hidraw2", ours), u"\\\\?\\HID#VID_0483&PID_5750#hidraw2");
+}
+
+}  // namespace

@@ -148,20 +148,21 @@ TEST_F(MainMenus, UnpluggingClosesTheRoomCorrectionMidRun) {
   PumpUntil([&] { return Connected(wnd_); });
 }
 
-TEST_F(MainMenus, TheOutputMenuOpensForItsChannelAndTheSceneMenuFollowsTheLink) {
+TEST_F(MainMenus, TheOutputMenuSetsTheSpeakerOfItsChannel) {
   UiDriver::Click(uitest::Find(wnd_, u"ch_output_btn_2"));
   UiDriver::Pump();
   ASSERT_EQ(CMenuWnd::OpenMenus().size(), 1u);
   EXPECT_EQ(wnd_->OutputMenuChannel(), 2);
-  CMenuWnd::DestroyMenu();
-  UiDriver::Pump();
-  UiDriver::Click(uitest::Find(wnd_, u"btn_scene"));
-  UiDriver::Pump();
-  ASSERT_EQ(CMenuWnd::OpenMenus().size(), 1u);
   CMenuWnd* m = CMenuWnd::OpenMenus().front();
-  EXPECT_TRUE(m->FindMenuItem(u"scene_item_load_scene")->IsEnabled());
-  CMenuWnd::DestroyMenu();
-  UiDriver::Pump();
+  m->GetPaintManager()->UpdateLayout();
+  UiDriver::Move(m->GetPaintManager()->FindControl(u"output_menu_center"), POINT{10, 10});
+  CMenuWnd* sub = m->GetSubMenu();
+  ASSERT_NE(sub, nullptr);
+  sub->GetPaintManager()->UpdateLayout();
+  UiDriver::Click(sub->GetPaintManager()->FindControl(u"output_menu_center_all_freq"));
+  const SpeakerCode code = MenuItemToSpeakerCode(u"output_menu_center_all_freq");
+  PumpUntil([&] { return sim::LiveSettings().ch[2].speaker == code; });
+  EXPECT_EQ(wnd_->Manager().currentProfile.outputs[2], code);
 }
 
 }  // namespace

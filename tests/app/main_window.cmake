@@ -2,7 +2,7 @@
 zivra_add_test(instance_lock_tests SOURCES instance_lock_test.cpp LIBS zivra_platform zivra_hid_monitor)
 zivra_add_test(main_wnd_tests THREADED
   SOURCES main_wnd_test.cpp
-  LIBS zivra_mainwnd zivra_skin zivra_device zivra_sim zivra_devevents_sim Qt6::Widgets)
+  LIBS zivra_mainwnd zivra_skin zivra_device zivra_sim zivra_devevents_sim zivra_hid_monitor Qt6::Widgets)
 zivra_add_test(main_wnd_run_tests THREADED
   SOURCES main_wnd_run_test.cpp
   LIBS zivra_mainwnd zivra_skin zivra_device zivra_sim zivra_devevents_sim Qt6::Widgets Qt6::Gui)

@@ -50,7 +50,7 @@ class Dispatch : public mwtest::MainWindowTest {
     return f ? std::u16string(f->GetName()) : u"<none>";
   }
   void ConfirmNextBox() {
-    uitest::AnswerNextModal([](CWindowWnd* box) { uitest::Click(box, u"confirm_btn"); });
+    mwtest::AnswerNextMessageBox([](CWindowWnd* box) { uitest::Click(box, u"confirm_btn"); });
   }
   // Clicks into an edit (it takes the focus), then presses a key there.
   void KeyIn(const char16_t* edit, WPARAM vk) {
@@ -288,7 +288,7 @@ TEST_F(Dispatch, LogLinesKeepTheirWording) {
   UiDriver::Pump();
   UiDriver::Wheel(C(u"eq_slider_6"), 1);
   UiDriver::Pump();
-  uitest::AnswerNextModal([](CWindowWnd* box) { uitest::Click(box, u"confirm_btn"); });
+  mwtest::AnswerNextMessageBox([](CWindowWnd* box) { uitest::Click(box, u"confirm_btn"); });
   sim::Unplug();
   PumpUntil([this] { return !wnd_->Manager().cmdChannel.IsConnected(); });
   mwtest::PumpFor(20);

@@ -64,6 +64,19 @@ inline void TakePendingQuit() {
   DuiLib::CPaintManagerUI::MessageLoop();
 }
 
+// The next message box (a modal window with the message box's text control) is handed
+// to fn; other modal windows that open first, such as the loading box of a connect, are
+// left to close on their own.
+inline void AnswerNextMessageBox(std::function<void(DuiLib::CWindowWnd*)> fn) {
+  uitest::AnswerNextModal([fn](DuiLib::CWindowWnd* w) {
+    if (!uitest::Manager(w) || !uitest::Manager(w)->FindControl(u"MessageText")) {
+      AnswerNextMessageBox(fn);
+      return;
+    }
+    fn(w);
+  });
+}
+
 inline sim::Options FastSim() {
   sim::Options o;
   o.frame_us = 0;

@@ -11,6 +11,7 @@
 #include "eqgraph/ui_equalizer.h"
 #include "eqgraph/ui_equalizer_ac.h"
 #include "platform/devnotify.h"
+#include "platform/hid_monitor.h"
 #include "platform/wstr.h"
 #include "tests/app/main_wnd_support.h"
 
@@ -69,7 +70,7 @@ TEST_F(MainWindow, StartConnectsReadsAllAndShowsTheFirstOutputsCurve) {
 TEST_F(MainWindow, UnplugShowsDisconnectedAndPlugReadsEverythingAgain) {
   wnd_ = Open();
   bool noticeSeen = false;
-  uitest::AnswerNextModal([&](CWindowWnd* box) {
+  mwtest::AnswerNextMessageBox([&](CWindowWnd* box) {
     noticeSeen = MessageText(box) == u"The DSP has been disconnected.";
     uitest::Click(box, u"confirm_btn");
   });
@@ -95,8 +96,8 @@ TEST_F(MainWindow, UnplugClosesAnOpenMessageBoxBeforeItsNotice) {
   int plugoutNotices = 0;
   // The box the user has open when the cable goes; the unplug closes it (result 0),
   // then the unplug notice comes.
-  uitest::AnswerNextModal([](CWindowWnd*) { sim::Unplug(); });
-  uitest::AnswerNextModal([&](CWindowWnd* box) {
+  mwtest::AnswerNextMessageBox([](CWindowWnd*) { sim::Unplug(); });
+  mwtest::AnswerNextMessageBox([&](CWindowWnd* box) {
     if (MessageText(box) == u"The DSP has been disconnected.") ++plugoutNotices;
     uitest::Click(box, u"confirm_btn");
   });
@@ -126,11 +127,27 @@ TEST_F(MainWindow, NoticesOfOtherDevicesOnlyLog) {
   EXPECT_TRUE(sim::ReceivedRequests().empty());
 }
 
+TEST_F(MainWindow, NoticesNamedAsTheHidrawMonitorNamesThemReachThePlugHandling) {
+  wnd_ = Open();
+  ASSERT_TRUE(uitest::Click(wnd_, u"btnConnect"));  // disconnect without any notice
+  PumpUntil([&] { return !wnd_->Manager().cmdChannel.IsConnected(); });
+  devnotify::RaiseDeviceChange(DBT_DEVICEARRIVAL, platform::HidInterfaceName({0x0483, 0x5750}, "hidraw5"));
+  PumpUntil([&] { return Connected(wnd_); });
+  bool noticeSeen = false;
+  mwtest::AnswerNextMessageBox([&](CWindowWnd* box) {
+    noticeSeen = true;
+    uitest::Click(box, u"confirm_btn");
+  });
+  devnotify::RaiseDeviceChange(DBT_DEVICEREMOVECOMPLETE, platform::HidInterfaceName({0x0483, 0x5750}, "hidraw5"));
+  PumpUntil([&] { return noticeSeen && !wnd_->Manager().cmdChannel.IsConnected(); });
+  EXPECT_EQ(uitest::Text(wnd_, u"btnConnect"), u"Disconnected");
+}
+
 TEST_F(MainWindow, SecondCopyShowsTheNoticeAndClosesWithoutTouchingTheDevice) {
   wnd_ = Open();
   sim::ClearTrace();
   std::u16string notice;
-  uitest::AnswerNextModal([&](CWindowWnd* box) {
+  mwtest::AnswerNextMessageBox([&](CWindowWnd* box) {
     notice = MessageText(box);
     uitest::Click(box, u"confirm_btn");
   });
@@ -155,7 +172,7 @@ TEST_F(MainWindow, BootLoaderAnswerShowsItsNoticeBeforeTheUpdateWindow) {
   o.boot_mode = true;
   sim::Reset(o);
   std::u16string notice;
-  uitest::AnswerNextModal([&](CWindowWnd* box) {
+  mwtest::AnswerNextMessageBox([&](CWindowWnd* box) {
     notice = MessageText(box);
     uitest::Click(box, u"confirm_btn");
   });
@@ -175,7 +192,7 @@ TEST_F(MainWindow, LoadingAndResetMessagesWithoutABoxOpen) {
   EXPECT_TRUE(Connected(wnd_));
   // The factory reset's end tells the user that the processor restarts.
   std::u16string notice;
-  uitest::AnswerNextModal([&](CWindowWnd* box) {
+  mwtest::AnswerNextMessageBox([&](CWindowWnd* box) {
     notice = MessageText(box);
     uitest::Click(box, u"confirm_btn");
   });
@@ -184,7 +201,7 @@ TEST_F(MainWindow, LoadingAndResetMessagesWithoutABoxOpen) {
   EXPECT_EQ(notice, LanguageTexts::Instance().GetText(u"${device_reboot}"));
   // A failed connection after a connect.
   notice.clear();
-  uitest::AnswerNextModal([&](CWindowWnd* box) {
+  mwtest::AnswerNextMessageBox([&](CWindowWnd* box) {
     notice = MessageText(box);
     uitest::Click(box, u"confirm_btn");
   });

@@ -1,0 +1,206 @@
+// One step of a band drag on the main window against the 16.7 ms of a 60 Hz frame: the
+// pointer move on the curve control, its "equalizer_eq" notification, the equaliser
+// manager's callback (band stored for the output and its linked partner, both channels'
+// curves recomputed, the band row and the curve control updated, EQ_Ctrl queued for both
+// outputs), and the window's repaint of what changed. At 100 % and 150 %, on the
+// simulated processor with six curves shown. Each figure is printed as a share of a
+// frame after the runs; the curve control's paint alone is measured beside it.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/language_texts.h"
+#include "app/skin_setup.h"
+#include "core/equalizer_manager.h"
+#include "eqgraph/sbutton.h"
+#include "eqgraph/ui_equalizer.h"
+#include "sim/sim_control.h"
+#include "toolkit/builder.h"
+#include "toolkit/container.h"
+#include "toolkit/manager.h"
+#include "toolkit/render.h"
+#include "toolkit/testing/ui_driver.h"
+#include "toolkit/window.h"
+
+namespace {
+
+using namespace DuiLib;
+using driver::UiDriver;
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+// The main window's layouts with the manager, dispatching the curve's notifications and
+// the band edits' focus as the main window does.
+class BenchWnd : public WindowImplBase {
+ public:
+  explicit BenchWnd(int dpi) : dpi_(dpi) {}
+  LPCTSTR GetWindowClassName() const override { return u"BenchLiveEditWnd"; }
+  CDuiString GetSkinFile() override { return u"XML_MAIN"; }
+  CControlUI* CreateControl(DuiStr tag) override { return CreateMainControl(tag); }
+  void InitWindow() override {
+    m_pm.SetDPI(dpi_);
+    if (auto* box = dynamic_cast<CContainerUI*>(m_pm.FindControl(kChannelSettingsContainer))) {
+      CDialogBuilder builder;
+      builder.Create(kChannelSettingsLayout, {}, this, &m_pm, box);
+    }
+    manager.Init(&m_pm, GetHWND());
+  }
+  void Notify(TNotifyUI& msg) override {
+    const CDuiString type = msg.sType;
+    const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
+    const int i = msg.pSender ? std::atoi(std::string(msg.pSender->GetUserData().begin(),
+                                                      msg.pSender->GetUserData().end()).c_str())
+                              : 0;
+    if (name == u"equalizer" && i >= 0) {
+      if (type == u"equalizer_eq") manager.EqualizerCallback(i, 0);
+      else if (type == u"equalizer_hp") manager.EqualizerCallback(i, 1);
+      else if (type == u"equalizer_lp") manager.EqualizerCallback(i, 2);
+    } else if (type == u"click" && name.rfind(u"ch_enable_", 0) == 0) {
+      manager.SetCurChannelChange(i);
+    } else if (type == u"setfocus" && name.rfind(u"eq_gain_", 0) == 0) {
+      manager.UpdateEqualizer(i);
+    } else if (type == u"killfocus" && name.rfind(u"eq_gain_", 0) == 0) {
+      manager.SetChEqEdit(i);
+    }
+    WindowImplBase::Notify(msg);
+  }
+  EqualizerManager manager;
+
+ private:
+  int dpi_;
+};
+
+struct Scene {
+  explicit Scene(int scale) {
+    sim::Options o;
+    o.frame_us = 0;
+    sim::Reset(o);
+    wnd = std::make_unique<BenchWnd>(scale * 96 / 100);
+    wnd->Create(nullptr, u"Zivra DSP Audio", WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, 0);
+    wnd->GetPaintManager()->UpdateLayout();
+    EqualizerManager& m = wnd->manager;
+    m.cmdChannel.OpenHIDDevice();
+    m.cmdChannel.EnableCmdQueue();
+    // Outputs 1 and 2 linked, every output's curve shown, the equaliser on.
+    DspProfile& live = m.currentProfile;
+    live.linkMode = 1;
+    live.linkOutputs[0] = 1;
+    live.linkOutputs[1] = 0;
+    for (int c = 0; c < 6; ++c) {
+      live.showChEqualizer[c] = 1;
+      live.channels[c].bypass = false;
+      for (int b = 0; b < 31; ++b) live.channels[c].eqArray[b].gain = static_cast<float>((b * 7 + c * 3) % 13 - 6);
+      live.channels[c].crossover.SetHpSlope(2);
+    }
+    for (int c = 0; c < 6; ++c) m.CalcChannelCurve(c, false, 512);
+    m.mChEnable[0]->Activate();
+    UiDriver::Pump();
+    eq = m.mEqualizer;
+  }
+  ~Scene() {
+    wnd->manager.cmdChannel.DisableCmdQueue();
+    wnd->manager.cmdChannel.CloseHIDDevice(false);
+    ::DestroyWindow(wnd->GetHWND());
+    UiDriver::Pump();
+  }
+  POINT Rel(POINT p) const {
+    const RECT rc = eq->GetPos();
+    return POINT{p.x - rc.left, p.y - rc.top};
+  }
+  std::unique_ptr<BenchWnd> wnd;
+  UIEqualizer* eq = nullptr;
+};
+
+void BM_BandDragStepThroughManager(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  const POINT start = scene.Rel(scene.eq->bandPoint(17));
+  UiDriver::Move(scene.eq, start, false);
+  UiDriver::Press(scene.eq, start);
+  UiDriver::Pump();
+  int step = 0;
+  for (auto _ : state) {
+    const POINT to{start.x, start.y + ((step++ & 1) ? 6 : -6)};
+    UiDriver::Move(scene.eq, to, true);
+    UiDriver::Pump();  // the repaint of what the step changed
+  }
+  UiDriver::Release(scene.eq, start);
+  UiDriver::Pump();
+  state.counters["queued"] = static_cast<double>(step) * 2;
+}
+BENCHMARK(BM_BandDragStepThroughManager)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The same step up to the repaint: notification, model, partner, curves, control updates
+// and the queued commands, without painting.
+void BM_BandDragStepWithoutPaint(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  const POINT start = scene.Rel(scene.eq->bandPoint(17));
+  UiDriver::Move(scene.eq, start, false);
+  UiDriver::Press(scene.eq, start);
+  UiDriver::Pump();
+  int step = 0;
+  for (auto _ : state) {
+    const POINT to{start.x, start.y + ((step++ & 1) ? 6 : -6)};
+    UiDriver::Move(scene.eq, to, true);
+  }
+  UiDriver::Release(scene.eq, start);
+  UiDriver::Pump();
+}
+BENCHMARK(BM_BandDragStepWithoutPaint)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Beside it: the curve control's own full paint at the same size.
+void BM_CurvePaintInWindow(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  const RECT rc = scene.eq->GetPos();
+  QImage image(rc.right - rc.left, rc.bottom - rc.top, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter p(&image);
+    p.translate(-rc.left, -rc.top);
+    UIRenderContext ctx(&p);
+    scene.eq->DoPaint(&ctx, rc, nullptr);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_CurvePaintInWindow)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+class FrameReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      const std::string name = r.run_name.function_name + "/" + r.run_name.args;
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0 && medians.count(name) == 0)
+        perIterationMs[name] = r.GetAdjustedRealTime();
+      else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        perIterationMs[name] = medians[name] = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> perIterationMs;
+  std::map<std::string, double> medians;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  UiDriver::Init();
+  InitResource();
+  ConnectLanguageTexts(nullptr);
+  LanguageTexts::Instance().LoadLanguage(u"lan/lan_en.xml", u"en");
+  LanguageTexts::Instance().SetLanguage(u"en");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  FrameReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  for (const auto& [name, ms] : reporter.perIterationMs)
+    std::printf("%s: %.3f ms = %.3f of a 60 Hz frame\n", name.c_str(), ms, ms / kFrameMs);
+  return 0;
+}
