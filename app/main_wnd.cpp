@@ -16,6 +16,7 @@
 #include "core/manager_hooks.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/link_sel_wnd.h"
+#include "dialogs/scene_wnd.h"
 #include "eqgraph/circle_progress.h"
 #include "eqgraph/sbutton.h"
 #include "eqgraph/ui_equalizer.h"
@@ -71,6 +72,8 @@ CMainWnd::CMainWnd() {
   InstallDialogHooks();  // connect and disconnect close the mixer and the room correction
   // The link button chooses its pairs in the output link selection dialog.
   SetLinkSelectLauncher(&ShowMsgLinkSelWnd);
+  // The scene menu's load, save and delete entries open the scene dialog.
+  InstallSceneDialog();
   AddVirtualWnd(u"mainpage", &mMainPage);
   mMainPage.SetPaintManager(&m_pm);
   CDPI::SetDPIAwareness(2);  // per-monitor awareness; Qt's own scaling is off here

@@ -3,11 +3,9 @@
 #include "core/manager_hooks.h"
 #include "dialogs/auto_cal_wnd.h"
 #include "dialogs/mixer_wnd.h"
-#include "dialogs/scene_wnd.h"
 
 void InstallDialogHooks() {
   ManagerHooks& hooks = GetManagerHooks();
   hooks.closeMixerWnd = [] { CloseMixerWnd(1); };
   hooks.closeAutoCalWnd = [] { CloseAutoCalWnd(1); };
-  InstallSceneDialog();
 }

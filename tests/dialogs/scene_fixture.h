@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/msg_wnd.h"
 #include "core/equalizer_manager.h"
+#include "core/manager_hooks.h"
 #include "dialogs/scene_wnd.h"
 #include "platform/appmsg.h"
 #include "platform/wstr.h"
@@ -26,7 +28,9 @@ class SceneFixture : public ::testing::Test {
   void SetUp() override {
     uitest::SetUpSkin();
     LanguageTexts::Instance().SetLanguage(u"en");
-    coretest::InstallMessageBoxHooks();
+    // The real message boxes; each test answers its boxes itself, in the order they open.
+    GetManagerHooks().msgBox = &ShowMsgWnd;
+    GetManagerHooks().msgBoxEx = &ShowMsgWndEx;
     InstallSceneDialog();
     sim::Options o;
     o.frame_us = 0;
