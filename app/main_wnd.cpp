@@ -10,9 +10,11 @@
 #include "app/language_texts.h"
 #include "app/log.h"
 #include "app/msg_wnd.h"
+#include "app/popup_menus.h"
 #include "app/skin_setup.h"
 #include "core/link_pairs.h"
 #include "core/manager_hooks.h"
+#include "dialogs/dialog_hooks.h"
 #include "dialogs/link_sel_wnd.h"
 #include "dialogs/scene_wnd.h"
 #include "eqgraph/circle_progress.h"
@@ -71,6 +73,7 @@ CMainWnd::CMainWnd() {
   hooks.msgBoxEx = ShowMsgWndEx;
   // The forced update, its continuation on reconnect and the manual window's close.
   fw::InstallManagerHooks();
+  InstallDialogHooks();  // connect and disconnect close the mixer and the room correction
   // The link button chooses its pairs in the output link selection dialog.
   SetLinkSelectLauncher(&ShowMsgLinkSelWnd);
   // The scene menu's load, save and delete entries open the scene dialog.
@@ -225,10 +228,9 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
     case WM_DEVICECHANGE:
       return OnDeviceChange(wParam, lParam, bHandled);
     case WM_MENU_CLICK:
-      // Menu clicks (the output, option, scene and advance menus) are the menus' own:
-      // wire CMainWnd's menu-click handler here when the pop-up menus land. Until then
-      // the record is only released, with the toolkit's deallocation.
-      CPaintManagerUI::FreeRecord(reinterpret_cast<void*>(wParam));
+      // The output, option, scene and advance menus' items; the record is released there.
+      popup_menus::OnMenuClick(reinterpret_cast<MenuCmd*>(wParam), mOutputMenuChannel,
+                               popup_menus::StandardMenuActions(&mEqualizerManager, GetHWND()));
       bHandled = TRUE;
       return 0;
     case WM_SHOW_LOADING:

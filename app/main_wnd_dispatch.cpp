@@ -17,6 +17,7 @@
 #include "app/log.h"
 #include "app/main_wnd.h"
 #include "app/main_wnd_index.h"
+#include "app/popup_menus.h"
 #include "platform/wstr.h"
 #include "toolkit/edit.h"
 #include "toolkit/slider.h"
@@ -390,8 +391,7 @@ void CMainWnd::OnControlClick(CControlUI* sender) {
   if (Matches(Match::kPrefix, name, u"ch_output_btn")) {
     if (!mainwnd::InFamily(Family::kChannel, i)) return;
     mOutputMenuChannel = i;
-    // Not wired yet: the output menu for channel i (pop-up menus), opened below the
-    // sender with GetHWND(), &mMenu and &m_pm.
+    popup_menus::ShowOutputMenu(&mEqualizerManager, GetHWND(), sender, &mMenu, &m_pm, i);
     return;
   }
   if (Matches(Match::kName, name, u"btnConnect")) {
@@ -399,11 +399,11 @@ void CMainWnd::OnControlClick(CControlUI* sender) {
     return;
   }
   if (Matches(Match::kName, name, u"btn_option")) {
-    // Not wired yet: the option menu (pop-up menus).
+    popup_menus::ShowOptionMenu(&mEqualizerManager, GetHWND(), sender, &mMenu, &m_pm);
     return;
   }
   if (Matches(Match::kName, name, u"btn_scene")) {
-    // Not wired yet: the scene menu (pop-up menus).
+    popup_menus::ShowSceneMenu(&mEqualizerManager, GetHWND(), sender, &mMenu, &m_pm);
     return;
   }
   if (Matches(Match::kName, name, u"btn_reset_eq")) {
@@ -446,7 +446,7 @@ void CMainWnd::OnControlClick(CControlUI* sender) {
     return;
   }
   if (Matches(Match::kName, name, u"btn_advance")) {
-    // Not wired yet: the advance menu (pop-up menus).
+    popup_menus::ShowAdvanceMenu(&mEqualizerManager, GetHWND(), sender, &mMenu, &m_pm);
     return;
   }
   // Any other sender: "closebtn", "maxbtn" and "restorebtn" reach the base's click

@@ -1,0 +1,168 @@
+// The pop-up menus in the real main window on the simulated processor: its menu buttons
+// open them, and their items reach the dialogs and operations, up to the room correction
+// whose kept result the main window reads back after reconnecting.
+#include <gtest/gtest.h>
+
+#include "core/speaker_positions.h"
+#include "dialogs/auto_cal_wnd.h"
+#include "platform/wstr.h"
+#include "tests/app/main_wnd_support.h"
+#include "toolkit/menu.h"
+
+using namespace DuiLib;
+using DuiLib::driver::UiDriver;
+
+namespace {
+
+const bool kScreens = mwtest::ConfigureScreens(mwtest::kOneScreen);
+using mwtest::Connected;
+using mwtest::PumpUntil;
+
+class MainMenus : public mwtest::MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    CAutoCalWnd::SetPollPause(30);
+    wnd_ = Open();
+  }
+  void TearDown() override {
+    CAutoCalWnd::SetPollPause(500);
+    MainWindowTest::TearDown();
+  }
+  // Clicks the button, then the item of the menu it opened.
+  void Pick(const char16_t* button, const char16_t* item) {
+    UiDriver::Click(uitest::Find(wnd_, button));
+    UiDriver::Pump();
+    const std::vector<CMenuWnd*> open = CMenuWnd::OpenMenus();
+    ASSERT_EQ(open.size(), 1u) << wstr::WideToUtf8(button);
+    CPaintManagerUI* pm = open.front()->GetPaintManager();
+    pm->UpdateLayout();
+    CControlUI* c = pm->FindControl(item);
+    ASSERT_NE(c, nullptr) << wstr::WideToUtf8(item);
+    UiDriver::Click(c);
+    UiDriver::Pump();
+  }
+};
+
+TEST_F(MainMenus, TheAdvanceAndOptionItemsOpenTheirDialogs) {
+  struct Case {
+    const char16_t* button;
+    const char16_t* item;
+    const char16_t* dialogClass;
+  } cases[] = {
+      {u"btn_advance", u"advance_item_noise_threshold", u"NoiseThresholdWnd"},
+      {u"btn_advance", u"advance_item_autocal", u"AutoCalWnd"},
+      {u"btn_option", u"option_item_about", u"AboutWnd"},
+  };
+  for (const Case& c : cases) {
+    std::u16string opened;
+    uitest::AnswerNextModal([&](CWindowWnd* w) {
+      opened = w->GetWindowClassName();
+      uitest::Click(w, u"closebtn");
+    });
+    Pick(c.button, c.item);
+    PumpUntil([&] { return !opened.empty(); });
+    EXPECT_EQ(opened, c.dialogClass);
+  }
+  EXPECT_TRUE(Connected(wnd_));  // a room correction closed without a result keeps the link
+}
+
+TEST_F(MainMenus, TheSceneItemsReachTheSceneDialogAndTheFileDialogs) {
+  for (const char16_t* item : {u"scene_item_load_scene", u"scene_item_saveas_scene", u"scene_item_delete_scene"}) {
+    std::u16string title;
+    uitest::AnswerNextModal([&](CWindowWnd* w) {
+      title = uitest::Text(w, u"MessageTitle");
+      uitest::Click(w, u"closebtn");
+    });
+    Pick(u"btn_scene", item);
+    PumpUntil([&] { return !title.empty(); });
+    EXPECT_FALSE(title.empty()) << wstr::WideToUtf8(item);
+  }
+  for (const char16_t* item : {u"scene_item_load_file", u"scene_item_save_file", u"scene_item_load_whole",
+                               u"scene_item_save_whole"}) {
+    bool asked = false;
+    UiDriver::OnNextFileDialog([&](const FileDialogOptions&) -> std::optional<CDuiString> {
+      asked = true;
+      return std::nullopt;  // cancelled
+    });
+    Pick(u"btn_scene", item);
+    PumpUntil([&] { return asked; });
+  }
+  EXPECT_TRUE(Connected(wnd_));
+}
+
+TEST_F(MainMenus, TheLanguageItemTogglesTheLanguage) {
+  Pick(u"btn_option", u"option_item_language");
+  EXPECT_EQ(LanguageTexts::Instance().GetCurrentLanguage(), u"cn_zh");
+  Pick(u"btn_option", u"option_item_language");
+  EXPECT_EQ(LanguageTexts::Instance().GetCurrentLanguage(), u"en");
+}
+
+TEST_F(MainMenus, AKeptRoomCorrectionIsReadBackAfterReconnecting) {
+  const int handshakesBefore = [] {
+    int n = 0;
+    for (const sim::Request& r : sim::ReceivedRequests()) n += r.mcmd == 3 && r.sub == 0x08;
+    return n;
+  }();
+  bool kept = false;
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    auto* d = dynamic_cast<CAutoCalWnd*>(w);
+    UiDriver::Click(uitest::Find(w, u"start_auto_cal"));
+    PumpUntil([&] { return !d->IsRunning() && d->IsFinished(); });
+    UiDriver::Click(uitest::Find(w, u"irc_save_data"));
+    kept = true;
+    UiDriver::Click(uitest::Find(w, u"closebtn"));
+  });
+  Pick(u"btn_advance", u"advance_item_autocal");
+  PumpUntil([&] { return kept; });
+  // The menu handler disconnected and connected again; the read-all brings the bands.
+  int handshakes = 0;
+  PumpUntil([&] {
+    handshakes = 0;
+    for (const sim::Request& r : sim::ReceivedRequests()) handshakes += r.mcmd == 3 && r.sub == 0x08;
+    return handshakes > handshakesBefore && Connected(wnd_);
+  });
+  const sim::Settings live = sim::LiveSettings();
+  const sim::Band corrected = live.ch[0].bands[4];
+  const EqBand& shown = wnd_->Manager().currentProfile.bandTable[0][4];
+  EXPECT_EQ(shown.freq, corrected.freq);
+  EXPECT_NEAR(shown.gain, corrected.gain_int + corrected.gain_tenths / 10.0 - 18.0, 0.06);
+}
+
+TEST_F(MainMenus, UnpluggingClosesTheRoomCorrectionMidRun) {
+  sim::SetIrcPollsPerStatus(100000);
+  bool started = false;
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    UiDriver::Click(uitest::Find(w, u"start_auto_cal"));
+    started = true;
+    // The removal makes the manager disconnect, which closes the dialog; the unplug
+    // notice that follows is confirmed.
+    uitest::AnswerNextModal([](CWindowWnd* box) { uitest::Click(box, u"confirm_btn"); });
+    sim::Unplug();
+  });
+  Pick(u"btn_advance", u"advance_item_autocal");
+  PumpUntil([&] { return started && OpenAutoCalWnd() == nullptr; });
+  PumpUntil([&] { return !wnd_->Manager().cmdChannel.IsConnected(); });
+  sim::SetIrcPollsPerStatus(1);
+  sim::Plug();
+  PumpUntil([&] { return Connected(wnd_); });
+}
+
+TEST_F(MainMenus, TheOutputMenuSetsTheSpeakerOfItsChannel) {
+  UiDriver::Click(uitest::Find(wnd_, u"ch_output_btn_2"));
+  UiDriver::Pump();
+  ASSERT_EQ(CMenuWnd::OpenMenus().size(), 1u);
+  EXPECT_EQ(wnd_->OutputMenuChannel(), 2);
+  CMenuWnd* m = CMenuWnd::OpenMenus().front();
+  m->GetPaintManager()->UpdateLayout();
+  UiDriver::Move(m->GetPaintManager()->FindControl(u"output_menu_center"), POINT{10, 10});
+  CMenuWnd* sub = m->GetSubMenu();
+  ASSERT_NE(sub, nullptr);
+  sub->GetPaintManager()->UpdateLayout();
+  UiDriver::Click(sub->GetPaintManager()->FindControl(u"output_menu_center_all_freq"));
+  const SpeakerCode code = MenuItemToSpeakerCode(u"output_menu_center_all_freq");
+  PumpUntil([&] { return sim::LiveSettings().ch[2].speaker == code; });
+  EXPECT_EQ(wnd_->Manager().currentProfile.outputs[2], code);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Pictures of the dialogs in both languages at 100 and 150 % (in the test's build folder,
+// "renders/"), the room-correction dialog in the middle of a run on the simulated
+// processor; each window takes its scaled layout size.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "dialogs/auto_cal_wnd.h"
+#include "dialogs/ktv_wnd.h"
+#include "dialogs/mixer_wnd.h"
+#include "dialogs/msg_checkbox_wnd.h"
+#include "dialogs/noise_threshold_wnd.h"
+#include "dialogs/poweroff_delay_wnd.h"
+#include "tests/dialogs/dialog_fixture.h"
+
+using namespace DuiLib;
+using dlgtest::UiDriver;
+
+namespace {
+
+struct Scale {
+  int dpi, percent;
+};
+const Scale kScales[] = {{96, 100}, {144, 150}};
+
+QString OutDir() {
+  const QString dir = QStringLiteral(ZIVRA_RENDER_DIR);
+  QDir().mkpath(dir);
+  return dir;
+}
+
+class DialogPictures : public dlgtest::DialogTest, public ::testing::WithParamInterface<const char16_t*> {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    LanguageTexts::Instance().SetLanguage(GetParam());
+  }
+  void TearDown() override {
+    LanguageTexts::Instance().SetLanguage(u"en");
+    DialogTest::TearDown();
+  }
+  QString Lang() const { return QString::fromUtf16(GetParam()); }
+
+  // Scales the open window, checks its size against the layout's and saves it.
+  static void Save(CWindowWnd* w, const Scale& s, const QString& file, bool checkSize = true) {
+    CPaintManagerUI* pm = uitest::Manager(w);
+    pm->SetDPI(s.dpi);
+    QCoreApplication::processEvents();
+    const QImage image = uitest::Render(w);
+    ASSERT_FALSE(image.isNull());
+    if (checkSize) {
+      EXPECT_EQ(image.width(), pm->GetInitSize().cx * s.percent / 100) << file.toStdString();
+      EXPECT_EQ(image.height(), pm->GetInitSize().cy * s.percent / 100) << file.toStdString();
+    }
+    EXPECT_TRUE(image.save(OutDir() + QLatin1Char('/') + file));
+  }
+
+  template <class Launch>
+  void Picture(const QString& stem, Launch launch, const std::function<void(CWindowWnd*)>& prepare = {},
+               bool checkSize = true) {
+    for (const Scale& s : kScales) {
+      uitest::AnswerNextModal([&](CWindowWnd* w) {
+        if (prepare) prepare(w);
+        Save(w, s, QStringLiteral("%1_%2_%3.png").arg(stem, Lang()).arg(s.percent), checkSize);
+        w->Close(0);
+      });
+      launch();
+    }
+  }
+};
+
+TEST_P(DialogPictures, ValueDialogsAndTheCheckBoxMessage) {
+  DspProfile& p = manager_->currentProfile;
+  p.inputSource = 5;
+  p.inputThreshold = -48;
+  for (int i = 0; i < 4; ++i) sim::SetInputNoise(i, -80.0f + 9.5f * i);
+  Picture(
+      QStringLiteral("noise_threshold"), [&] { ShowNoiseThresholdWnd(nullptr, manager_.get()); },
+      [&](CWindowWnd* w) { WaitFor([&] { return uitest::Text(w, u"noise_3") != u""; }); });
+  p.powerOffDelay = 350;
+  Picture(QStringLiteral("poweroff_delay"), [&] { ShowPowerOffDelayWnd(nullptr, manager_.get()); });
+  p.ktvEchoDelay = 120;
+  p.ktvHowling = 1;
+  Picture(QStringLiteral("ktv"), [&] { ShowKtvWnd(nullptr, manager_.get()); });
+  Picture(QStringLiteral("checkbox_msg"), [&] {
+    ShowMsgCheckBoxWnd(nullptr, u"${tips}", u"${irc_apply_tips}", u"${irc_keep}", u"${irc_discard}");
+  });
+}
+
+TEST_P(DialogPictures, MixerForTwoAndFourInputs) {
+  DspProfile& p = manager_->currentProfile;
+  for (int o = 0; o < 6; ++o) {
+    p.inputs[5][o] = 1 << (o % 4);
+    p.inputs[2][o] = o % 2 ? 0b10 : 0b01;
+  }
+  p.mixPhases[5][1][1] = 1;
+  for (int source : {5, 2}) {
+    Picture(
+        QStringLiteral("mixer_source%1").arg(source), [&] { ShowMixerWnd(nullptr, source, manager_.get()); }, {},
+        false);
+  }
+}
+
+TEST_P(DialogPictures, RoomCorrectionMidRun) {
+  CAutoCalWnd::SetPollPause(40);
+  const SpeakerCode codes[6] = {12, 6, 18, 15, 22, 23};
+  for (int c = 0; c < 6; ++c) manager_->currentProfile.outputs[c] = codes[c];
+  Picture(QStringLiteral("auto_cal_idle"), [&] { ShowAutoCalWnd(nullptr, manager_.get()); });
+  for (const Scale& s : kScales) {
+    uitest::AnswerNextModal([&](CWindowWnd* w) {
+      auto* d = dynamic_cast<CAutoCalWnd*>(w);
+      UiDriver::Click(uitest::Find(w, u"start_auto_cal"));
+      // Two outputs measured and corrected, the run still going.
+      WaitFor([&] { return d->BandGain(1, 10) != 0.0f; });
+      Save(w, s, QStringLiteral("auto_cal_running_%1_%2.png").arg(Lang()).arg(s.percent));
+      UiDriver::Click(uitest::Find(w, u"start_auto_cal"));  // stop
+      UiDriver::Click(uitest::Find(w, u"closebtn"));
+    });
+    ShowAutoCalWnd(nullptr, manager_.get());
+  }
+  CAutoCalWnd::SetPollPause(500);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, DialogPictures, ::testing::Values(u"en", u"cn_zh"),
+                         [](const auto& info) { return info.index == 0 ? std::string("English") : std::string("Chinese"); });
+
+}  // namespace
