@@ -227,12 +227,14 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
       return 0;
     case WM_DEVICECHANGE:
       return OnDeviceChange(wParam, lParam, bHandled);
-    case WM_MENU_CLICK:
+    case WM_MENU_CLICK: {
       // The output, option, scene and advance menus' items; the record is released there.
-      popup_menus::OnMenuClick(reinterpret_cast<MenuCmd*>(wParam), mOutputMenuChannel,
-                               popup_menus::StandardMenuActions(&mEqualizerManager, GetHWND()));
+      popup_menus::MenuActions actions = popup_menus::StandardMenuActions(&mEqualizerManager, GetHWND());
+      actions.firmwareUpgrade = [this] { ShowUpdateFwWnd(GetHWND(), &mEqualizerManager.cmdChannel, u""); };
+      popup_menus::OnMenuClick(reinterpret_cast<MenuCmd*>(wParam), mOutputMenuChannel, actions);
       bHandled = TRUE;
       return 0;
+    }
     case WM_SHOW_LOADING:
       ShowLoading();
       return 0;

@@ -52,7 +52,7 @@ struct MenuActions {
 // The actions of the manager and the dialogs: the output's speaker position, the scenes
 // and profile files, the room correction (and the reconnection after it), the mixer, the
 // noise threshold, the factory reset, the about box and the language. The firmware entry
-// is left empty until the update window exists.
+// is the main window's: the update window sits above the dialogs.
 MenuActions StandardMenuActions(EqualizerManager* manager, HWND mainWnd);
 
 // WM_MENU_CLICK: copies the item's name, releases the record with the toolkit's
