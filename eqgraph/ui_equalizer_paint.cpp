@@ -96,7 +96,12 @@ float UIEqualizer::curvePenWidth(int i) const {
 bool UIEqualizer::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI*) {
   if (!IntersectRect(&m_rcPaint, rcPaint, m_rcItem)) return true;
   CRenderClip clip(hDC, m_rcPaint);
-  if (!mLayoutValid) updateLayout();
+  // A control that was moved or resized (a DPI change, a new layout) lays itself out again
+  // before it paints; otherwise grid, curves and points would stay at the old size.
+  const RECT pos = GetPos();
+  const bool moved = pos.left != mPlot.left || pos.top != mPlot.top || pos.right != mPlot.right ||
+                     pos.bottom != mPlot.bottom;
+  if (!mLayoutValid || moved) updateLayout();
   else updateSelectionLayout();
   const int w = Scale() / 100;
   // Layers need an opaque background: a see-through one shows what lies beneath, which

@@ -153,5 +153,17 @@ TEST(EqualizerLayout, LayoutBecomesValidOnlyWithAPlot) {
   EXPECT_TRUE(h->layoutValid());
 }
 
+TEST(EqualizerLayout, APaintAfterAResizeLaysTheControlOutAgain) {
+  Host<UIEqualizer> h(100, RECT{0, 0, 300, 300});
+  auto bands = ThirdOctaveBands();
+  h->setEqData(bands.data(), 31, -1);
+  const POINT before = h->bandPoint(30);
+  h->SetPos(RECT{0, 0, 600, 450}, false);  // as after the window's DPI went to 150 %
+  h.Paint(600, 450);
+  const POINT after = h->bandPoint(30);
+  EXPECT_GT(after.x, before.x);
+  EXPECT_EQ(after, (POINT{h->xFromFreq(20000.0f), h->yFromGain(0.0f)}));
+}
+
 }  // namespace
 }  // namespace eqtest
