@@ -338,6 +338,8 @@ void UIEqualizer::DoEvent(TEventUI& event) {
 }
 
 void UIEqualizer::OnButtonDown(POINT p) {
+  mPressPoint = p;
+  mMovedSincePress = false;
   if (InQHandle(p)) {
     SetCursorShape(UiCursor::SizeWE);
     mCaptureState = FACTOR_CAPTURED;
@@ -378,6 +380,7 @@ void UIEqualizer::OnMouseMove(POINT p) {
     if (PtInRect(mHpRect, p) || PtInRect(mLpRect, p)) SetCursorShape(UiCursor::SizeWE);
   }
   if (InQHandle(p)) SetCursorShape(UiCursor::SizeWE);
+  if (mCaptureState != IDLE && (p.x != mPressPoint.x || p.y != mPressPoint.y)) mMovedSincePress = true;
 
   switch (mCaptureState) {
     case INDEX_CAPTURED: {
@@ -438,18 +441,23 @@ void UIEqualizer::OnMouseMove(POINT p) {
 
 void UIEqualizer::OnButtonUp(POINT p) {
   const int state = mCaptureState;
+  // A click on a point or a handle selects it and changes nothing: the pointer's pixel
+  // maps back to values near, but not always equal to, the stored ones.
+  const bool click = !mMovedSincePress && p.x == mPressPoint.x && p.y == mPressPoint.y;
   switch (state) {
     case INDEX_CAPTURED:
       if (HasSelection()) {
         const int sel = mCurrentControlIndex;
         const POINT c = clampToPlot(p);
-        if (mDragAllDirection) {
-          mBandPoints[sel].x = c.x;
-          mBands[sel].freq = freqFromX(c.x);
+        if (!click) {
+          if (mDragAllDirection) {
+            mBandPoints[sel].x = c.x;
+            mBands[sel].freq = freqFromX(c.x);
+          }
+          mBandPoints[sel].y = c.y;
+          mBands[sel].gain = gainFromY(c.y);
+          mBandRects[sel] = bandRect(mBandPoints[sel]);
         }
-        mBandPoints[sel].y = c.y;
-        mBands[sel].gain = gainFromY(c.y);
-        mBandRects[sel] = bandRect(mBandPoints[sel]);
         Notify(u"equalizer_eq");
         SetCursorShape(UiCursor::Hand);
       }
@@ -459,7 +467,7 @@ void UIEqualizer::OnButtonUp(POINT p) {
       break;
     case FACTOR_CAPTURED:
       if (HasSelection()) {
-        mBands[mCurrentControlIndex].q = qFromX(clampToPlot(p).x);
+        if (!click) mBands[mCurrentControlIndex].q = qFromX(clampToPlot(p).x);
         Notify(u"equalizer_eq");
         SetCursorShape(UiCursor::Arrow);
       }
@@ -467,7 +475,7 @@ void UIEqualizer::OnButtonUp(POINT p) {
       break;
     case HP_CAPTURED: {
       const int f = freqFromX(clampToPlot(p).x);
-      if (mLpFreq == -1 || f < mLpFreq) mHpFreq = f;
+      if (!click && (mLpFreq == -1 || f < mLpFreq)) mHpFreq = f;
       Notify(u"equalizer_hp");
       SetCursorShape(UiCursor::Arrow);
       mCaptureState = IDLE;
@@ -475,7 +483,7 @@ void UIEqualizer::OnButtonUp(POINT p) {
     }
     case LP_CAPTURED: {
       const int f = freqFromX(clampToPlot(p).x);
-      if (mHpFreq == -1 || f > mHpFreq) mLpFreq = f;
+      if (!click && (mHpFreq == -1 || f > mHpFreq)) mLpFreq = f;
       Notify(u"equalizer_lp");
       SetCursorShape(UiCursor::Arrow);
       mCaptureState = IDLE;

@@ -158,6 +158,10 @@ class UIEqualizer : public DuiLib::CControlUI {
   void PaintMarks(DuiLib::HDC hDC, int w);
 
   curves::CurveTextStyle mText;
+  // Where the button went down, and whether the pointer has moved since: a release at
+  // the press point without a move in between is a click, which keeps the values.
+  POINT mPressPoint{};
+  bool mMovedSincePress = false;
   DWORD mLineColor = 0xff444444;
   float mZeroLine = 0.0f;
   std::int32_t mCurrentCurve = 0;

@@ -118,6 +118,38 @@ TEST_F(BandEdit, WalkingThroughABypassedChannelKeepsItsGains) {
   EXPECT_EQ(sim::LiveSettings().ch[2].peq_bypass, 0);
 }
 
+TEST_F(BandEdit, ClickingPointsChangesNothing) {
+  // In parametric mode a point's pixel maps back to a frequency near, not always equal
+  // to, the band's: a click on the point must not count as a drag.
+  Parametric();
+  Click(u"ch_enable_2");
+  TypeGain(3, u"2");
+  TypeGain(14, u"1.3");
+  AnswerWith(u"confirm_btn");
+  Click(u"btn_bypass");
+  ASSERT_TRUE(Live().channels[2].bypass);
+  Sent();
+  const int freqs[3] = {Band(2, 14).freq, Band(2, 22).freq, Band(2, 28).freq};
+  for (int band : {3, 14, 22, 28}) ClickBand(band);
+  EXPECT_EQ(Sent(), Cmds{});
+  EXPECT_FLOAT_EQ(Band(2, 3).gain, 2.0f);
+  EXPECT_FLOAT_EQ(Band(2, 14).gain, 1.3f);
+  EXPECT_EQ(Band(2, 14).freq, freqs[0]);
+  EXPECT_EQ(Band(2, 22).freq, freqs[1]);
+  EXPECT_EQ(Band(2, 28).freq, freqs[2]);
+  EXPECT_TRUE(Live().channels[2].bypass);
+
+  // Restored, a click on a boosted point leaves its gain as typed.
+  AnswerWith(u"confirm_btn");
+  Click(u"btn_bypass");
+  Sent();
+  ClickBand(14);
+  ClickBand(3);
+  EXPECT_EQ(Sent(), Cmds{});
+  EXPECT_FLOAT_EQ(Band(2, 14).gain, 1.3f);
+  EXPECT_FLOAT_EQ(Band(2, 3).gain, 2.0f);
+}
+
 TEST_F(BandEdit, SliderToZeroOnAFlatChannelBypassesIt) {
   TypeGain(5, u"2");
   Sent();

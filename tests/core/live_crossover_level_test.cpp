@@ -151,6 +151,19 @@ TEST_F(CrossoverLevel, CrossoverHandleOnTheCurve) {
   const Cmds sent = Sent();
   ASSERT_FALSE(sent.empty());
   for (const auto& c : sent) EXPECT_EQ(c, expected);
+
+  // A click on the low-pass handle keeps its frequency, which its pixel would not give back.
+  TypeReturn(u"lp_freq", u"7777");
+  M().paintManager->SetFocus(nullptr);
+  Sent();
+  const RECT l = eq->lpRect();
+  const POINT at{(l.left + l.right) / 2 - rc.left, (l.top + l.bottom) / 2 - rc.top};
+  driver::UiDriver::Press(eq, at);
+  driver::UiDriver::Release(eq, at);
+  driver::UiDriver::Pump();
+  EXPECT_EQ(X(0).GetLpFs(), 7777);
+  EXPECT_EQ(Text(u"lp_freq"), u"7777Hz");
+  for (const auto& c : Sent()) EXPECT_EQ(c, "LP ch0 f7777 s0 t3");
 }
 
 TEST_F(CrossoverLevel, ChannelLevelFromSliderEditAndSteps) {

@@ -345,6 +345,18 @@ void LiveEdit::HoverBand(int band) {
   UiDriver::Pump();
 }
 
+void LiveEdit::ClickBand(int band) {
+  UIEqualizer* eq = Curve();
+  ASSERT_NE(eq, nullptr);
+  const RECT rc = eq->GetPos();
+  const POINT p = eq->bandPoint(band);
+  const POINT at{p.x - rc.left, p.y - rc.top};
+  UiDriver::Move(eq, at, false);
+  UiDriver::Press(eq, at);
+  UiDriver::Release(eq, at);
+  UiDriver::Pump();
+}
+
 void LiveEdit::LinkThroughDialog(const std::vector<int>& boxes, bool rightToLeft) {
   uitest::AnswerNextModal([boxes, rightToLeft](CWindowWnd* w) {
     if (rightToLeft) uitest::Click(w, u"check_box_right");

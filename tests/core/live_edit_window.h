@@ -64,6 +64,8 @@ class LiveEdit : public ::testing::Test {
   void DragBand(int band, int freq, float gain);
   // Moves the pointer over band `band`'s point without pressing.
   void HoverBand(int band);
+  // Presses and releases the pointer on a band's point without moving it.
+  void ClickBand(int band);
 
   // Links channels through the link button and the dialog: the pairs' boxes 0.. in the
   // dialog are ticked per `boxes`.
