@@ -3,6 +3,7 @@
 // selection excepted, which raises "itemselect" on a change, as the toolkit does).
 #pragma once
 
+#include <climits>
 #include <string>
 
 #include "eqgraph/sbutton.h"
@@ -40,6 +41,15 @@ inline void SelectItem(DuiLib::CComboUI* c, int index) {
   if (c) c->SelectItem(index, false);
 }
 inline int CurSel(const DuiLib::CComboUI* c) { return c ? c->GetCurSel() : -1; }
+// A real value as an int, truncated toward zero and held to int's range (NaN gives 0).
+// The values shown come from the device and from files: a converted value that does not
+// fit would otherwise be undefined.
+inline int TruncToInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
+}
 inline void Activate(DuiLib::CControlUI* c) {
   if (c) c->Activate();
 }

@@ -22,7 +22,7 @@ bool ValidScene(int scene) { return scene >= 0 && scene <= eqmodel::kScenes; }
 bool ValidSource(int source) { return source >= 0 && source < eqmodel::kSources; }
 
 // Rounds halves away from zero, in single precision.
-int RoundHalfAway(float v) { return static_cast<int>(std::round(v)); }
+int RoundHalfAway(float v) { return ctl::TruncToInt(std::round(v)); }
 
 std::u16string VolumeText(int value, bool off) { return off ? std::u16string(u"${off}") : fmt16::FormatW(u"%ddB", value); }
 
@@ -143,17 +143,9 @@ void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
       }
       break;
     }
-    case 12:
-      break;
-    case 32:
-    case 33:
-    case 34:
-    case 48:
-    case 49:
-      break;  // freed unread
     default:
-      // Kinds of no concern here carry no record the main window must free, except the
-      // ones above; a record of an unknown kind is still the receiver's to free.
+      // 32, 33, 34, 48, 49 (input trim, mute and phase, trim and delay links) and every
+      // other kind that reaches the main window with a record: released unread.
       break;
   }
   std::free(record);
@@ -222,7 +214,7 @@ void EqualizerManager::ApplyDelay(const ChFloatValue& v) {
     return;
   }
   currentProfile.channels[v.ch].delay = v.value;
-  const int t = static_cast<int>(v.value * 1000.0f);
+  const int t = ctl::TruncToInt(v.value * 1000.0f);
   std::u16string text;
   switch (ctl::CurSel(mChDelayUnit)) {
     case 1:
@@ -251,9 +243,9 @@ void EqualizerManager::ApplyTrim(const ChFloatValue& v) {
   }
   currentProfile.channels[v.ch].gain = v.value;
   DuiLib::CSliderUI* s = mSliderChVolume[v.ch];
-  ctl::SetValue(s, static_cast<int>(v.value * 10.0f));
+  ctl::SetValue(s, ctl::TruncToInt(v.value * 10.0f));
   WriteLog(u"set channel %d volume to %.1fdB\n", v.ch, static_cast<double>(v.value));
-  ctl::SetText(mEditChVolume[v.ch], VolumeText(static_cast<int>(v.value), s && s->GetValue() == s->GetMinValue()));
+  ctl::SetText(mEditChVolume[v.ch], VolumeText(ctl::TruncToInt(v.value), s && s->GetValue() == s->GetMinValue()));
 }
 
 void EqualizerManager::ApplyMix(const MixValue& v) {

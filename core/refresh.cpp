@@ -32,23 +32,23 @@ void EqualizerManager::SetReadCurProfileToUI() {
     ctl::SetText(mChOutputBtn[c], text ? text : u"");
     if (code > 0 && code <= kSpeakerMaxCode) ctl::SetVisible(mSpeaker[code], true);
 
-    ctl::SetValue(mSliderChVolume[c], static_cast<int>(ch.gain * 10.0f));
+    ctl::SetValue(mSliderChVolume[c], ctl::TruncToInt(ch.gain * 10.0f));
     WriteLog(u"set channel %d volume to %.1fdB\n", c, static_cast<double>(ch.gain));
     if (mEditChVolume[c])
-      mEditChVolume[c]->SetText(VolumeText(static_cast<int>(ch.gain), mSliderChVolume[c] &&
+      mEditChVolume[c]->SetText(VolumeText(ctl::TruncToInt(ch.gain), mSliderChVolume[c] &&
                                                                           mSliderChVolume[c]->GetValue() ==
                                                                               mSliderChVolume[c]->GetMinValue()));
     ctl::Select(mChMute[c], ch.mute != 0);
     ctl::Select(mChPhase[c], ch.phase != 0);
     ctl::SetText(mChPhase[c], ch.phase != 0 ? u"${reverse phase}" : u"${positive_phase}");
-    ctl::SetValue(mSliderChDelay[c], static_cast<int>(ch.delay * 1000.0f));
+    ctl::SetValue(mSliderChDelay[c], ctl::TruncToInt(ch.delay * 1000.0f));
     std::u16string delay;
     switch (ctl::CurSel(mChDelayUnit)) {
       case 1:
-        delay = fmt16::FormatW(u"%d", static_cast<int>(ch.delay * eqmodel::kMaxDelayCm / eqmodel::kMaxDelayMs));
+        delay = fmt16::FormatW(u"%d", ctl::TruncToInt(ch.delay * eqmodel::kMaxDelayCm / eqmodel::kMaxDelayMs));
         break;
       case 2:
-        delay = fmt16::FormatW(u"%d", static_cast<int>(ch.delay * eqmodel::kMaxDelayInch / eqmodel::kMaxDelayMs));
+        delay = fmt16::FormatW(u"%d", ctl::TruncToInt(ch.delay * eqmodel::kMaxDelayInch / eqmodel::kMaxDelayMs));
         break;
       default:
         delay = fmt16::FormatW(u"%.3f", static_cast<double>(ch.delay));
@@ -101,7 +101,7 @@ void EqualizerManager::UpdateAllVolumeEdit() {
   ctl::SetValue(mSliderMainVolume, v);
   ctl::SetText(mEditMainVolume, VolumeText(v, v == min));
   for (int c = 0; c < eqmodel::kChannels; ++c) {
-    const int e = static_cast<int>(currentProfile.channels[c].gain);
+    const int e = ctl::TruncToInt(currentProfile.channels[c].gain);
     WriteLog(u"on ch volume edit change to %d dB\n", e);
     ctl::SetText(mEditChVolume[c], VolumeText(e, e == min));
   }

@@ -54,27 +54,38 @@ void HidCmdChannel::RunWorker() {
       continue;
     }
     LogQueuedCmd(cmd);
+    // A close waiting for the device goes first.
+    while (mCloseWaiting.load() > 0 && mRunning.load(std::memory_order_relaxed) == 1) Sleep(1);
     auto lock = LockRequest();
-    SendCtrlCommand(cmd.mcmd, cmd.subcmd, cmd.optype, cmd.cmd_data, cmd.len);
+    const bool written = SendCtrlCommand(cmd.mcmd, cmd.subcmd, cmd.optype, cmd.cmd_data, cmd.len);
     std::free(cmd.cmd_data);
-    ReadHIDData(mInBuf, kReadTimeoutMs);
+    // No read after a failed write; while the device is silent, no wait for a reply (what
+    // it says later is decoded before the next write).
+    if (written) ReadReply(cmd.mcmd, cmd.subcmd, cmd.optype == OP_GET, DeviceSilent() ? 0 : LimitMs(Limit::kRequest));
+    mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
   }
   while (mCmdQueue.try_dequeue(cmd)) {
     LogQueuedCmd(cmd);
     std::free(cmd.cmd_data);
+    mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
   }
   WriteLog(u"McuCmdThread end\n");
 }
 
 bool HidCmdChannel::Enqueue(const McuCmd& cmd) {
   std::lock_guard<std::mutex> producer(mProducerLock);
-  return mCmdQueue.enqueue(cmd);
+  // Counted before it becomes visible to the worker, so the count never reads 0 while a
+  // command waits or is in flight.
+  mQueuedCommands.fetch_add(1, std::memory_order_acq_rel);
+  if (mCmdQueue.enqueue(cmd)) return true;
+  mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
+  return false;
 }
 
 int HidCmdChannel::SendMalloced(std::uint8_t mcmd, std::uint8_t subcmd, std::uint8_t optype, std::uint8_t* payload,
-                                std::uint8_t len, bool syncMode, int timeoutMs) {
+                                std::uint8_t len, bool syncMode, Limit limit) {
   if (syncMode) {
-    const int r = SendAndRead(mcmd, subcmd, optype, payload, len, timeoutMs);
+    const int r = SendAndRead(mcmd, subcmd, optype, payload, len, limit);
     std::free(payload);
     return r;
   }
@@ -86,10 +97,25 @@ int HidCmdChannel::SendMalloced(std::uint8_t mcmd, std::uint8_t subcmd, std::uin
   return 0;
 }
 
-int HidCmdChannel::SendAndRead(std::uint8_t mcmd, std::uint8_t subcmd, std::uint8_t optype,
-                               const std::uint8_t* payload, std::uint8_t len, int timeoutMs) {
+int HidCmdChannel::LimitMs(Limit limit) {
   auto lock = LockRequest();
-  SendCtrlCommand(mcmd, subcmd, optype, payload, len);
-  if (timeoutMs < 0) return 0;
-  return ReadHIDData(mInBuf, timeoutMs) ? 1 : 0;
+  switch (limit) {
+    case Limit::kRequest:
+      return mLimits.requestMs;
+    case Limit::kShort:
+      return mLimits.shortMs;
+    case Limit::kFactoryDefault:
+      return mLimits.factoryDefaultMs;
+    case Limit::kNoRead:
+      break;
+  }
+  return 0;
+}
+
+int HidCmdChannel::SendAndRead(std::uint8_t mcmd, std::uint8_t subcmd, std::uint8_t optype,
+                               const std::uint8_t* payload, std::uint8_t len, Limit limit) {
+  auto lock = LockRequest();
+  if (!SendCtrlCommand(mcmd, subcmd, optype, payload, len)) return 0;
+  if (limit == Limit::kNoRead) return 0;
+  return ReadReply(mcmd, subcmd, optype == OP_GET, LimitMs(limit)) ? 1 : 0;
 }

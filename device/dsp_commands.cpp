@@ -428,33 +428,33 @@ void HidCmdChannel::Input_Mix_Trim_Ctrl(std::uint8_t scene, std::uint8_t source,
 
 int HidCmdChannel::Get_Source_Config() {
   WriteLog(u"Get_Source_Config\n");
-  return SendAndRead(MCMD_DSP, 0x00, OP_GET, nullptr, 0, kShortReadTimeoutMs);
+  return SendAndRead(MCMD_DSP, 0x00, OP_GET, nullptr, 0, Limit::kShort);
 }
 
 int HidCmdChannel::Get_Source() {
   WriteLog(u"Get_Source\n");
-  return SendAndRead(MCMD_DSP, 0x01, OP_GET, nullptr, 0, kReadTimeoutMs);
+  return SendAndRead(MCMD_DSP, 0x01, OP_GET, nullptr, 0, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_Main_Volume() {
   WriteLog(u"Get_Main_Volume\n");
-  return SendAndRead(MCMD_DSP, 0x02, OP_GET, nullptr, 0, kReadTimeoutMs);
+  return SendAndRead(MCMD_DSP, 0x02, OP_GET, nullptr, 0, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_Subwoofer_Volume() {
   WriteLog(u"Get_Subwoofer_Volume\n");
-  return SendAndRead(MCMD_DSP, 0x03, OP_GET, nullptr, 0, kReadTimeoutMs);
+  return SendAndRead(MCMD_DSP, 0x03, OP_GET, nullptr, 0, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_Mute() {
   WriteLog(u"Get_Mute\n");
-  return SendAndRead(MCMD_DSP, 0x04, OP_GET, nullptr, 0, kReadTimeoutMs);
+  return SendAndRead(MCMD_DSP, 0x04, OP_GET, nullptr, 0, Limit::kRequest);
 }
 
 int HidCmdChannel::GetRange(std::uint8_t sub, std::uint8_t scene, std::uint8_t source, std::uint8_t ch,
                             std::uint8_t ch_end) {
   const std::uint8_t p[4] = {scene, source, ch, ch_end};
-  return SendAndRead(MCMD_DSP, sub, OP_GET, p, 4, kReadTimeoutMs);
+  return SendAndRead(MCMD_DSP, sub, OP_GET, p, 4, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_Filter(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t ch_end) {
@@ -466,7 +466,7 @@ int HidCmdChannel::Get_EQ(std::uint8_t scene, std::uint8_t source, std::uint8_t 
                           std::uint8_t band_end) {
   const std::uint8_t p[5] = {scene, source, ch, band, band_end};
   WriteLog(u"Get_EQ: band(%d) band_end(%d) @channel(%d) @source(%d), scene(%d)\n", band, band_end, ch, source, scene);
-  return SendAndRead(MCMD_DSP, 0x06, OP_GET, p, 5, kReadTimeoutMs);
+  return SendAndRead(MCMD_DSP, 0x06, OP_GET, p, 5, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_Delay(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t ch_end) {
@@ -506,12 +506,12 @@ int HidCmdChannel::Get_CH_Type(std::uint8_t scene, std::uint8_t source, std::uin
 
 int HidCmdChannel::Get_CH_Link(std::uint8_t scene) {
   WriteLog(u"Get_CH_Link: scene(%d)\n", scene);
-  return SendAndRead(MCMD_DSP, 0x0E, OP_GET, &scene, 1, kReadTimeoutMs);
+  return SendAndRead(MCMD_DSP, 0x0E, OP_GET, &scene, 1, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_CH_Lock(std::uint8_t scene) {
   WriteLog(u"Get_CH_Lock: scene(%d)\n", scene);
-  return SendAndRead(MCMD_DSP, 0x0F, OP_GET, &scene, 1, kReadTimeoutMs);
+  return SendAndRead(MCMD_DSP, 0x0F, OP_GET, &scene, 1, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_All_Bypass(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t ch_end) {
@@ -549,7 +549,7 @@ int HidCmdChannel::Get_Input_EQ(std::uint8_t scene, std::uint8_t source, std::ui
                                 std::uint8_t band_end) {
   const std::uint8_t p[5] = {scene, source, ch, band, band_end};
   WriteLog(u"Get_Input_EQ: @ channel(%d) @scene(%d)\n", ch, scene);
-  return SendAndRead(MCMD_DSP, 0x23, OP_GET, p, 5, kReadTimeoutMs);
+  return SendAndRead(MCMD_DSP, 0x23, OP_GET, p, 5, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_Input_Mix_CH_Trim(std::uint8_t scene, std::uint8_t source, std::uint8_t inCh,
@@ -557,7 +557,7 @@ int HidCmdChannel::Get_Input_Mix_CH_Trim(std::uint8_t scene, std::uint8_t source
   const std::uint8_t p[5] = {scene, source, inCh, out_x, out_y};
   WriteLog(u"Get_Input_Mix_CH_Trim: scene(%d), in_channel(%d), out_ch_x(%d) to out_ch_y(%d)\n", scene, inCh, out_x,
            out_y);
-  return SendAndRead(MCMD_DSP, 0x24, OP_GET, p, 5, kReadTimeoutMs);
+  return SendAndRead(MCMD_DSP, 0x24, OP_GET, p, 5, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_Input_Threshold(std::uint8_t scene, std::uint8_t source, bool syncMode) {
@@ -580,10 +580,10 @@ int HidCmdChannel::Get_Input_Noise(std::uint8_t ch_x, std::uint8_t ch_y, bool sy
 
 int HidCmdChannel::Get_CH_Trim_Link(std::uint8_t scene) {
   WriteLog(u"Get_CH_Trim_Link: scene(%d)\n", scene);
-  return SendAndRead(MCMD_DSP, 0x30, OP_GET, &scene, 1, kReadTimeoutMs);
+  return SendAndRead(MCMD_DSP, 0x30, OP_GET, &scene, 1, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_CH_Delay_Link(std::uint8_t scene) {
   WriteLog(u"Get_CH_Delay_Link: scene(%d)\n", scene);
-  return SendAndRead(MCMD_DSP, 0x31, OP_GET, &scene, 1, kReadTimeoutMs);
+  return SendAndRead(MCMD_DSP, 0x31, OP_GET, &scene, 1, Limit::kRequest);
 }

@@ -14,7 +14,16 @@
 // Builders: one method per device command, named after the command. Builders of
 // queueable commands take a final `syncMode`: true sends at once and reads one reply on
 // the caller's thread, false queues the command for the worker thread (or drops it while
-// the queue is disabled). Replies are not matched to requests.
+// the queue is disabled).
+//
+// Every reply reaches its own request: before each write the input already pending is
+// read and decoded without waiting, and after it the reads go on until a frame of the
+// request's main and sub-command has been decoded or the request's time limit has
+// passed (frames of other commands met on the way are decoded as they come). Reads wait
+// in short slices, so closing the device or destroying the channel ends a read in
+// progress at once. A failed write costs no read; once a request has gone unanswered for
+// its whole limit, queued commands are written without waiting for replies until the
+// device answers again.
 #pragma once
 
 #include <atomic>
@@ -29,6 +38,19 @@
 #include "platform/winmsg.h"
 
 struct hid_device_;
+
+namespace zdev {
+
+// Time limits of requests in milliseconds. Tests shorten them.
+struct RequestLimits {
+  int requestMs = kReadTimeoutMs;               // nearly every request
+  int shortMs = kShortReadTimeoutMs;            // the quick version and configuration gets
+  int factoryDefaultMs = kFactoryDefaultTimeoutMs;
+  int sliceMs = 20;                             // one wait of a read; a close is seen between two
+  int notReadyGraceMs = 500;                    // how long a value reply is awaited after its NOT_READY
+};
+
+}  // namespace zdev
 
 class HidCmdChannel {
  public:
@@ -53,18 +75,28 @@ class HidCmdChannel {
                      std::int32_t trimHundredths);
 
   // ---- Transport --------------------------------------------------------------------
+  void SetRequestLimits(const zdev::RequestLimits& limits);
+  zdev::RequestLimits RequestLimitsInUse();
+  // True once a request has gone unanswered for its whole limit, until a frame arrives.
+  bool DeviceSilent() const { return mDeviceSilent.load(std::memory_order_relaxed); }
+
   // The request lock; hold it from before a write until its read has returned.
   std::unique_lock<std::recursive_mutex> LockRequest() { return std::unique_lock<std::recursive_mutex>(mRequestLock); }
-  // Frames and writes one output report; false without a device, on a write error or
-  // for a payload longer than 57 bytes. Neither reads nor frees the payload.
+  // Decodes the input already pending (without waiting), then frames and writes one output
+  // report; false without a device, while a close waits for the device, on a write error
+  // or for a payload longer than 57 bytes. Neither waits for a reply nor frees the payload.
   bool SendCtrlCommand(std::uint8_t mcmd, std::uint8_t subcmd, std::uint8_t optype,
                        const std::uint8_t* payload, std::uint8_t len);
   // Reads one input report into `buffer` (at least 64 bytes) within the time limit and
-  // decodes the frames it completes. True when any byte was read.
+  // decodes the frames it completes. True when any byte was read. A close of the device
+  // or the channel's destruction ends the wait within one slice.
   bool ReadHIDData(std::uint8_t* buffer, int timeoutMs);
   // The buffer every device read of the channel uses.
   std::uint8_t* InBuf() { return mInBuf; }
   int NumberOfBytesRead() const { return mNumberOfBytesRead; }
+  // What the last read's hidapi call gave: bytes read, 0 on a time-out, -1 on an error
+  // (the device is gone) or when no device was open.
+  int LastReadResult() const { return mLastReadResult.load(std::memory_order_acquire); }
   // Empties the receive ring and restarts the frame parser (before an upgrade start).
   void ClearRxRing();
 
@@ -77,6 +109,9 @@ class HidCmdChannel {
   // ---- Queue and worker -------------------------------------------------------------
   void EnableCmdQueue() { mQueueEnabled.store(1, std::memory_order_relaxed); }
   void DisableCmdQueue() { mQueueEnabled.store(0, std::memory_order_relaxed); }
+  // True when no queued command waits and the worker is not sending or reading one; the
+  // firmware upgrade waits for this (with the queue disabled) before it takes the device.
+  bool IsCmdQueueIdle() const { return mQueuedCommands.load(std::memory_order_acquire) == 0; }
 
   // ---- DSP setting commands (main command 1) ---------------------------------------
   // Per-channel arrays hold one value per channel of ch_x..ch_y, element 0 for ch_x.
@@ -274,12 +309,31 @@ class HidCmdChannel {
   static void PostRecordOrFree(HWND hwnd, unsigned msg, std::uintptr_t wp, void* record);
   static void PostValue(HWND hwnd, unsigned msg, std::uintptr_t wp, std::intptr_t lp);
 
-  // Sending tails. `payload` is malloc'd; both free it (or hand it to the queue).
+  // Which of the request limits a request waits for its reply.
+  enum class Limit { kRequest, kShort, kFactoryDefault, kNoRead };
+
+  // Sending tails. `payload` is malloc'd; SendMalloced frees it (or hands it to the queue).
   int SendMalloced(std::uint8_t mcmd, std::uint8_t subcmd, std::uint8_t optype, std::uint8_t* payload,
-                   std::uint8_t len, bool syncMode, int timeoutMs = zdev::kReadTimeoutMs);
-  // Immediate request of a caller-owned payload: write, then read unless timeoutMs < 0.
+                   std::uint8_t len, bool syncMode, Limit limit = Limit::kRequest);
+  // Immediate request of a caller-owned payload: write, then read until its reply has been
+  // decoded (1) or its limit has passed (0); no read after a failed write.
   int SendAndRead(std::uint8_t mcmd, std::uint8_t subcmd, std::uint8_t optype, const std::uint8_t* payload,
-                  std::uint8_t len, int timeoutMs);
+                  std::uint8_t len, Limit limit);
+  int LimitMs(Limit limit);
+  // Reads until a frame of mcmd/sub has been decoded or `ms` has passed, under the request
+  // lock. `needValues`: only a value reply (not an acknowledgement) answers the request.
+  bool ReadReply(std::uint8_t mcmd, std::uint8_t sub, bool needValues, int ms);
+  // Waits at most `remainingUs` (reduced by the time spent) for one report in slices.
+  // Returns its size, 0 when the time has passed, -1 on a read error, -2 when the device
+  // is gone or a close or the channel's end interrupts.
+  int WaitReport(hid_device_* dev, std::uint8_t* buffer, std::int64_t& remainingUs);
+  // One read as ReadHIDData does it, with the remaining time passed in and reduced.
+  bool ReadOneReport(std::uint8_t* buffer, std::int64_t& remainingUs);
+  // Logs, pushes and decodes `count` bytes of a report.
+  void TakeReport(const std::uint8_t* buffer, int count);
+  // Reads and decodes every report already pending, without waiting.
+  void TakePendingInput(hid_device_* dev);
+  bool ReadsInterrupted() const;
   bool Enqueue(const zdev::McuCmd& cmd);
 
   // Builder helpers.
@@ -305,6 +359,8 @@ class HidCmdChannel {
   std::recursive_mutex mRequestLock;
   std::mutex mProducerLock;
   zdev::CmdQueue mCmdQueue;
+  // Commands queued and not yet finished by the worker (sent and their reply read).
+  std::atomic<std::int32_t> mQueuedCommands{0};
 
   // Receive ring and frame parser (under the request lock).
   std::int32_t mRxWrite = 0;
@@ -318,9 +374,24 @@ class HidCmdChannel {
   std::uint8_t m_payload[zdev::kPayloadBufSize] = {};
   // Handshake replies decoded so far; Hand_Connect compares it around its read.
   std::uint32_t mHandshakeReplies = 0;
+  // The reply the current request waits for, and what has come of it (under the lock).
+  struct Expectation {
+    bool active = false;
+    std::uint8_t mcmd = 0, sub = 0;
+    bool needValues = false;
+    bool answered = false;
+    bool notReady = false;
+  };
+  Expectation mExpect;
+  std::uint32_t mFramesDecoded = 0;
+  zdev::RequestLimits mLimits;
+  std::atomic<bool> mDeviceSilent{false};
+  // Closes waiting for the request lock; reads give way to them.
+  std::atomic<int> mCloseWaiting{0};
 
   std::atomic<hid_device_*> mHidHandle{nullptr};
   std::int32_t mNumberOfBytesRead = 0;
+  std::atomic<std::int32_t> mLastReadResult{0};
   std::atomic<std::int32_t> WRITE_ROPRT{0};
   std::atomic<std::int32_t> mReading{0};
 

@@ -3,6 +3,7 @@
 #include <hidapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -78,13 +79,49 @@ std::uint8_t StepFrame(std::uint8_t state, std::uint8_t b, std::uint8_t& n, std:
   return 0;  // overlong frame
 }
 
+// One byte through the frame parser, dispatching each frame that passes its checksum.
+// A dropped frame (bad checksum, too short, overlong) is scanned again from the byte after
+// its head: a report cut inside a frame would otherwise swallow the head of the frame
+// after it. Each scan covers fewer bytes than the one before, so the recursion is shallow.
+template <typename Dispatch>
+std::uint8_t FeedFrameByte(std::uint8_t state, std::uint8_t b, std::uint8_t& n, std::uint8_t& mcmd,
+                           std::uint8_t* payload, const Dispatch& dispatch) {
+  bool complete;
+  const std::uint8_t next = StepFrame(state, b, n, mcmd, payload, complete);
+  bool dropped = false;
+  if (complete) {
+    // A frame needs N >= 3 (main command, sub-command, operation) to be a reply at all;
+    // a shorter one would hand the previous frame's bytes to the decoders again.
+    if (n >= 3 && zdev::FrameChecksum(n, mcmd, payload) == b) {
+      dispatch(n, mcmd, payload);
+      return next;
+    }
+    dropped = true;
+  } else if (state >= 64 && next == 0) {
+    dropped = true;
+  }
+  if (!dropped) return next;
+  std::uint8_t replay[2 + 60 + 1];
+  int k = 0;
+  replay[k++] = n;
+  replay[k++] = mcmd;
+  for (int i = 0; i < state - 4 && i < 60; ++i) replay[k++] = payload[i];
+  replay[k++] = b;
+  if (std::find(replay, replay + k, kFrameHead0) == replay + k) return 0;
+  std::uint8_t st = 0;
+  for (int i = 0; i < k; ++i) st = FeedFrameByte(st, replay[i], n, mcmd, payload, dispatch);
+  return st;
+}
+
 // Whether the byte that the parser is about to take belongs to a password: the characters
 // at payload positions 3 .. 2 + length of a main command 3, sub-command 0x0D frame, and
 // that frame's checksum (which would give away the sum of the characters).
 bool IsSecretByte(std::uint8_t state, std::uint8_t n, std::uint8_t mcmd, const std::uint8_t* payload) {
-  if (state < 4 || state >= 64 || mcmd != MCMD_MCU) return false;
+  if (state < 4 || mcmd != MCMD_MCU) return false;
   const int pos = state - 4;
+  // The checksum state is tested first: for N = 61 it is state 64.
   if (static_cast<int>(state) == static_cast<int>(n) + 3) return pos > 0 && payload[0] == kPwdSub;
+  if (state >= 64) return false;
   return pos >= 3 && payload[0] == kPwdSub && pos <= 2 + payload[2];
 }
 
@@ -129,39 +166,49 @@ void HidCmdChannel::OpenHIDDevice() {
   }
   mHidHandle.store(dev, std::memory_order_release);
 
+  // The strings go to standard output (the console), and only while the log is on.
+  const bool show = IsLogEnabled();
   wchar_t text[256];
   text[0] = 0;
   if (hid_get_manufacturer_string(dev, text, 255) < 0) {
     WriteLog(u"Unable to read manufacturer string\n");
     text[0] = 0;
   }
-  std::printf("Manufacturer String: %ls\n", text);
+  if (show) std::printf("Manufacturer String: %ls\n", text);
   text[0] = 0;
   if (hid_get_product_string(dev, text, 255) < 0) {
     WriteLog(u"Unable to read product string\n");
     text[0] = 0;
   }
-  std::printf("Product String: %ls\n", text);
+  if (show) std::printf("Product String: %ls\n", text);
   text[0] = 0;
   if (hid_get_serial_number_string(dev, text, 255) < 0) {
     WriteLog(u"Unable to read serial number string\n");
     text[0] = 0;
   }
-  std::printf("Serial Number String: (%d) %ls", static_cast<int>(text[0]), text);
-  std::printf("\n");
+  if (show) {
+    std::printf("Serial Number String: (%d) %ls", static_cast<int>(text[0]), text);
+    std::printf("\n");
+  }
   text[0] = 0;
   if (hid_get_indexed_string(dev, 1, text, 255) < 0) {
     WriteLog(u"Unable to read indexed string 1\n");
     text[0] = 0;
   }
-  std::printf("Indexed String 1: %ls\n", text);
-  std::fflush(stdout);
+  if (show) {
+    std::printf("Indexed String 1: %ls\n", text);
+    std::fflush(stdout);
+  }
   hid_set_nonblocking(dev, 1);
 }
 
 void HidCmdChannel::CloseHIDDevice(bool notify) {
-  // Taking the request lock waits for a read in progress on another thread.
+  // Taking the request lock waits for a read in progress on another thread; announcing
+  // the close first makes that read end at its next slice, and keeps other requests from
+  // writing while the close waits.
+  mCloseWaiting.fetch_add(1);
   auto lock = LockRequest();
+  mCloseWaiting.fetch_sub(1);
   if (!IsConnected()) return;
   if (notify) PC_Connect(0);
   hid_device* dev = mHidHandle.exchange(nullptr);
@@ -180,6 +227,19 @@ bool HidCmdChannel::SendCtrlCommand(std::uint8_t mcmd, std::uint8_t subcmd, std:
   }
   if (len > kMaxPayload || (len > 0 && !payload)) {
     WriteLog(u"SendCtrlCommand: payload of %d bytes refused\n", len);
+    return false;
+  }
+  if (mCloseWaiting.load() > 0) {
+    WriteLog(u"device closing, can't send cmd\n");
+    WRITE_ROPRT = 0;
+    return false;
+  }
+  // Whatever came in since the last request (a late reply, an answer to a command sent
+  // without a read) is decoded now, so that the reads after this write meet only what
+  // the device says from here on.
+  TakePendingInput(mHidHandle.load(std::memory_order_acquire));
+  if (!IsConnected()) {
+    WRITE_ROPRT = 0;
     return false;
   }
   LogTimeStamp();
@@ -231,14 +291,57 @@ bool HidCmdChannel::SendCtrlCommand(std::uint8_t mcmd, std::uint8_t subcmd, std:
   return true;
 }
 
+void HidCmdChannel::SetRequestLimits(const RequestLimits& limits) {
+  auto lock = LockRequest();
+  mLimits = limits;
+  if (mLimits.sliceMs < 1) mLimits.sliceMs = 1;
+}
+
+RequestLimits HidCmdChannel::RequestLimitsInUse() {
+  auto lock = LockRequest();
+  return mLimits;
+}
+
+bool HidCmdChannel::ReadsInterrupted() const {
+  return mCloseWaiting.load() > 0 || mRunning.load(std::memory_order_relaxed) == 0;
+}
+
+int HidCmdChannel::WaitReport(hid_device* dev, std::uint8_t* buffer, std::int64_t& remainingUs) {
+  using Clock = std::chrono::steady_clock;
+  // A limit of 0 still looks once at what is pending.
+  do {
+    if (ReadsInterrupted() || !IsConnected()) return -2;
+    const std::int64_t sliceUs =
+        std::clamp<std::int64_t>(remainingUs, 0, std::int64_t{mLimits.sliceMs} * 1000);
+    const int sliceMs = static_cast<int>((sliceUs + 999) / 1000);
+    const auto start = Clock::now();
+    const int got = hid_read_timeout(dev, buffer, kInputReportSize, sliceMs);
+    if (got > 0) {
+      const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+      remainingUs -= std::min<std::int64_t>(spent, sliceUs);
+      return got;
+    }
+    if (got < 0) return -1;
+    // An empty slice has waited its whole time.
+    remainingUs -= sliceUs;
+  } while (remainingUs > 0);
+  return 0;
+}
+
 bool HidCmdChannel::ReadHIDData(std::uint8_t* buffer, int timeoutMs) {
   auto lock = LockRequest();
+  std::int64_t remaining = std::int64_t{timeoutMs} * 1000;
+  return ReadOneReport(buffer, remaining);
+}
+
+bool HidCmdChannel::ReadOneReport(std::uint8_t* buffer, std::int64_t& remainingUs) {
   const std::uint32_t start = GetTickCount();
   WriteLog(u"ReadHIDData timestart = %ld\n", start);
   mReading = 1;
 
   auto noDevice = [this]() {
     WriteLog(u"mHidHandle is NULL\n");
+    mLastReadResult.store(-1, std::memory_order_release);
     mNumberOfBytesRead = 0;
     mReading = 0;
     return false;
@@ -246,7 +349,10 @@ bool HidCmdChannel::ReadHIDData(std::uint8_t* buffer, int timeoutMs) {
   hid_device* dev = mHidHandle.load(std::memory_order_acquire);
   if (!dev || !buffer) return noDevice();
 
-  const int got = hid_read_timeout(dev, buffer, kInputReportSize, timeoutMs);
+  int got = WaitReport(dev, buffer, remainingUs);
+  // A read ended by a close or by the channel's end counts as the device gone.
+  mLastReadResult.store(got < 0 ? -1 : got, std::memory_order_release);
+  if (got == -2) got = 0;
   mNumberOfBytesRead = got;
   WriteLog(u"ReadHIDData done timeend-timestart = %ld\n", GetTickCount() - start);
   WriteLog(u"ReadHIDData NumberOfBytesRead = %d\n", got);
@@ -257,31 +363,66 @@ bool HidCmdChannel::ReadHIDData(std::uint8_t* buffer, int timeoutMs) {
   }
   const int count = got > kInputReportSize ? kInputReportSize : got;
   mNumberOfBytesRead = count;
+  if (!IsConnected()) return noDevice();
+  TakeReport(buffer, count);
+  mReading = 0;
+  return true;
+}
 
+void HidCmdChannel::TakeReport(const std::uint8_t* buffer, int count) {
   if (IsLogEnabled()) {
     // Run a copy of the parser over the report to find the password characters before
     // the dump is written; the real parse happens in DrainRxRing below.
     std::uint8_t state = mParseState, n = mFrameLen, mcmd = mFrameMcmd;
-    std::uint8_t scratch[64];
+    std::uint8_t scratch[kPayloadBufSize];
     std::memcpy(scratch, m_payload, sizeof scratch);
     std::u16string dump;
     dump.reserve(static_cast<size_t>(count) * 3);
     for (int i = 0; i < count; ++i) {
       AppendHex(dump, buffer[i], IsSecretByte(state, n, mcmd, scratch));
-      bool complete;
-      state = StepFrame(state, buffer[i], n, mcmd, scratch, complete);
+      state = FeedFrameByte(state, buffer[i], n, mcmd, scratch, [](std::uint8_t, std::uint8_t, const std::uint8_t*) {});
     }
     WriteLog(u"read data: ");
     WriteLog(u"%s", dump);
   }
-  for (int i = 0; i < count; ++i) {
-    if (!IsConnected()) return noDevice();
-    PushRxByte(buffer[i]);
-  }
+  for (int i = 0; i < count; ++i) PushRxByte(buffer[i]);
   WriteLog(u"\n");
   DrainRxRing();
-  mReading = 0;
-  return true;
+}
+
+void HidCmdChannel::TakePendingInput(hid_device* dev) {
+  if (!dev) return;
+  // Bounded, so a device that floods the bus cannot hold a request here for good.
+  for (int i = 0; i < kRxRingSize / kInputReportSize; ++i) {
+    const int got = hid_read_timeout(dev, mInBuf, kInputReportSize, 0);
+    if (got <= 0 || !IsConnected()) return;
+    TakeReport(mInBuf, got > kInputReportSize ? kInputReportSize : got);
+  }
+}
+
+bool HidCmdChannel::ReadReply(std::uint8_t mcmd, std::uint8_t sub, bool needValues, int ms) {
+  auto lock = LockRequest();
+  mExpect = Expectation{true, mcmd, sub, needValues, false, false};
+  const std::uint32_t framesBefore = mFramesDecoded;
+  std::int64_t remaining = std::int64_t{ms} * 1000;
+  bool graceApplied = false;
+  bool timedOut = true;
+  while (!mExpect.answered && remaining > 0) {
+    if (!ReadOneReport(mInBuf, remaining)) {
+      // A read error, an interrupted read or a gone device end the request at once.
+      timedOut = remaining <= 0;
+      break;
+    }
+    if (mExpect.notReady && !graceApplied) {
+      // The device said it is not ready; its real answer may still follow.
+      graceApplied = true;
+      remaining = std::min<std::int64_t>(remaining, std::int64_t{mLimits.notReadyGraceMs} * 1000);
+    }
+  }
+  const bool answered = mExpect.answered;
+  mExpect.active = false;
+  if (!answered && timedOut && ms > 0 && mFramesDecoded == framesBefore) mDeviceSilent.store(true);
+  return answered;
 }
 
 void HidCmdChannel::PushRxByte(std::uint8_t b) {
@@ -306,16 +447,22 @@ void HidCmdChannel::ClearRxRing() {
 
 std::uint8_t HidCmdChannel::ParseFrameByte(std::uint8_t state, std::uint8_t b, std::uint8_t& n,
                                            std::uint8_t& mcmd, std::uint8_t* payload) {
-  bool complete;
-  const std::uint8_t next = StepFrame(state, b, n, mcmd, payload, complete);
-  // A frame needs N >= 3 (main command, sub-command, operation) to be a reply at all;
-  // a shorter one would hand the previous frame's bytes to the decoders again.
-  if (complete && n >= 3 && zdev::FrameChecksum(n, mcmd, payload) == b) DispatchReply(n, mcmd, payload);
-  return next;
+  return FeedFrameByte(state, b, n, mcmd, payload, [this](std::uint8_t fn, std::uint8_t fm, const std::uint8_t* fp) {
+    DispatchReply(fn, fm, fp);
+  });
 }
 
 void HidCmdChannel::DispatchReply(std::uint8_t n, std::uint8_t mcmd, const std::uint8_t* payload) {
   const int len = n - 1;
+  ++mFramesDecoded;
+  mDeviceSilent.store(false, std::memory_order_relaxed);
+  if (mExpect.active && mcmd == mExpect.mcmd && payload[0] == mExpect.sub) {
+    const bool notReady = payload[1] == OP_ACK && len >= 3 && payload[2] == NOT_READY;
+    // A set is answered by its acknowledgement, NOT_READY included; a request for values
+    // waits a little longer for them after a NOT_READY.
+    if (notReady) mExpect.notReady = true;
+    if (!mExpect.needValues ? true : (!notReady && payload[1] == OP_GET_REPLY)) mExpect.answered = true;
+  }
   switch (mcmd) {
     case MCMD_DSP:
       ParseDspReply(payload, len);

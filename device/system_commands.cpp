@@ -111,18 +111,18 @@ void HidCmdChannel::IRC_Sel_Test_Module(std::uint8_t module, bool syncMode) {
 int HidCmdChannel::SaveScene(std::uint8_t scene, std::uint8_t immediately) {
   const std::uint8_t p[2] = {scene, immediately};
   WriteLog(u"SaveScene scene(%d) immediately=%d\n", scene, immediately);
-  return SendAndRead(MCMD_SCENE, 0x08, OP_SET, p, 2, kReadTimeoutMs);
+  return SendAndRead(MCMD_SCENE, 0x08, OP_SET, p, 2, Limit::kRequest);
 }
 
 int HidCmdChannel::ReadScene(std::uint8_t from, std::uint8_t to) {
   const std::uint8_t p[2] = {from, to};
   WriteLog(u"ReadScene from scene(%d) to scene(%d)\n", from, to);
-  return SendAndRead(MCMD_SCENE, 0x09, OP_SET, p, 2, kReadTimeoutMs);
+  return SendAndRead(MCMD_SCENE, 0x09, OP_SET, p, 2, Limit::kRequest);
 }
 
 int HidCmdChannel::DeleteScene(std::uint8_t scene) {
   WriteLog(u"DeleteScene scene(%d)\n", scene);
-  return SendAndRead(MCMD_SCENE, 0x0A, OP_SET, &scene, 1, kReadTimeoutMs);
+  return SendAndRead(MCMD_SCENE, 0x0A, OP_SET, &scene, 1, Limit::kRequest);
 }
 
 int HidCmdChannel::SetSceneName(std::uint8_t scene, const std::uint8_t* name, std::uint8_t len) {
@@ -138,11 +138,11 @@ int HidCmdChannel::SetSceneName(std::uint8_t scene, const std::uint8_t* name, st
   std::string text(reinterpret_cast<const char*>(p + 2), len);
   text.resize(std::strlen(text.c_str()));
   WriteLogA("SetSceneName scene(%d), len(%d), (name)%s\n", scene, len, text.c_str());
-  return SendAndRead(MCMD_SCENE, 0x0B, OP_SET, p, static_cast<std::uint8_t>(len + 2), kReadTimeoutMs);
+  return SendAndRead(MCMD_SCENE, 0x0B, OP_SET, p, static_cast<std::uint8_t>(len + 2), Limit::kRequest);
 }
 
 int HidCmdChannel::Get_Scene_Name(std::uint8_t scene) {
-  return SendAndRead(MCMD_SCENE, 0x0B, OP_GET, &scene, 1, kReadTimeoutMs);
+  return SendAndRead(MCMD_SCENE, 0x0B, OP_GET, &scene, 1, Limit::kRequest);
 }
 
 int HidCmdChannel::SetSceneProfile(std::uint8_t scene, std::uint16_t offset, const std::uint8_t* data,
@@ -158,41 +158,43 @@ int HidCmdChannel::SetSceneProfile(std::uint8_t scene, std::uint16_t offset, con
   p[3] = len;
   if (len) std::memcpy(p + 4, data, len);
   WriteLog(u"SetSceneProfile scene(%d)\n", scene);
-  return SendAndRead(MCMD_SCENE, 0x0C, OP_SET, p, static_cast<std::uint8_t>(len + 4), kReadTimeoutMs);
+  return SendAndRead(MCMD_SCENE, 0x0C, OP_SET, p, static_cast<std::uint8_t>(len + 4), Limit::kRequest);
 }
 
 int HidCmdChannel::GetSceneProfile(std::uint8_t scene, std::uint16_t offset, std::uint8_t len) {
   const std::uint8_t p[4] = {scene, static_cast<std::uint8_t>(offset >> 8), static_cast<std::uint8_t>(offset & 0xFF),
                              len};
   WriteLog(u"GetSceneProfile scene(%d), start = %d, data_len = %d\n", scene, offset, len);
-  return SendAndRead(MCMD_SCENE, 0x0C, OP_GET, p, 4, kReadTimeoutMs);
+  return SendAndRead(MCMD_SCENE, 0x0C, OP_GET, p, 4, Limit::kRequest);
 }
 
 int HidCmdChannel::GetSceneState(std::uint8_t value) {
-  return SendAndRead(MCMD_SCENE, 0x0D, OP_GET, &value, 1, kReadTimeoutMs);
+  return SendAndRead(MCMD_SCENE, 0x0D, OP_GET, &value, 1, Limit::kRequest);
 }
 
-int HidCmdChannel::GetCurrentScene() { return SendAndRead(MCMD_SCENE, 0x0E, OP_GET, nullptr, 0, kReadTimeoutMs); }
+int HidCmdChannel::GetCurrentScene() { return SendAndRead(MCMD_SCENE, 0x0E, OP_GET, nullptr, 0, Limit::kRequest); }
 
 // ---- System --------------------------------------------------------------------------------
 
 bool HidCmdChannel::Hand_Connect() {
   WriteLog(u"Hand_Connect\n");
   auto lock = LockRequest();
+  if (!SendCtrlCommand(MCMD_MCU, 0x08, OP_SET, nullptr, 0)) return false;
+  // Some bytes arriving is not enough: the handshake itself must have been decoded, after
+  // the write (a stale one is taken before it).
   const std::uint32_t before = mHandshakeReplies;
-  SendAndRead(MCMD_MCU, 0x08, OP_SET, nullptr, 0, kReadTimeoutMs);
-  // Some bytes arriving is not enough: the read must have brought the handshake itself.
+  ReadReply(MCMD_MCU, 0x08, true, LimitMs(Limit::kRequest));
   return mHandshakeReplies != before;
 }
 
 int HidCmdChannel::Get_Flash_Version() {
   WriteLog(u"Get_Flash_Version\n");
-  return SendAndRead(MCMD_MCU, 0x0B, OP_GET, nullptr, 0, kShortReadTimeoutMs);
+  return SendAndRead(MCMD_MCU, 0x0B, OP_GET, nullptr, 0, Limit::kShort);
 }
 
 int HidCmdChannel::Get_Bootloader_Version() {
   WriteLog(u"Get_Bootloader_Version\n");
-  return SendAndRead(MCMD_MCU, 0x0C, OP_GET, nullptr, 0, kShortReadTimeoutMs);
+  return SendAndRead(MCMD_MCU, 0x0C, OP_GET, nullptr, 0, Limit::kShort);
 }
 
 int HidCmdChannel::SetPWD(const char* characters, std::uint8_t len) {
@@ -204,20 +206,20 @@ int HidCmdChannel::SetPWD(const char* characters, std::uint8_t len) {
   p[0] = len;
   if (len) std::memcpy(p + 1, characters, len);
   WriteLog(u"SetPWD len(%d)\n", len);
-  const int r = SendAndRead(MCMD_MCU, 0x0D, OP_SET, p, static_cast<std::uint8_t>(len + 1), kReadTimeoutMs);
+  const int r = SendAndRead(MCMD_MCU, 0x0D, OP_SET, p, static_cast<std::uint8_t>(len + 1), Limit::kRequest);
   std::memset(p, 0, sizeof p);
   return r;
 }
 
-int HidCmdChannel::Get_PWD() { return SendAndRead(MCMD_MCU, 0x0D, OP_GET, nullptr, 0, kReadTimeoutMs); }
+int HidCmdChannel::Get_PWD() { return SendAndRead(MCMD_MCU, 0x0D, OP_GET, nullptr, 0, Limit::kRequest); }
 
 void HidCmdChannel::PC_Connect(std::uint8_t on) {
   WriteLog(u"PC_Connect = %d\n", on);
-  SendAndRead(MCMD_MCU, 0x1F, OP_SET, &on, 1, -1);
+  SendAndRead(MCMD_MCU, 0x1F, OP_SET, &on, 1, Limit::kNoRead);
 }
 
 int HidCmdChannel::MCU_Factory_Default() {
-  return SendAndRead(MCMD_MCU, 0x90, OP_SET, nullptr, 0, kFactoryDefaultTimeoutMs);
+  return SendAndRead(MCMD_MCU, 0x90, OP_SET, nullptr, 0, Limit::kFactoryDefault);
 }
 
 void HidCmdChannel::Set_Power_Off_Time(int ms, bool syncMode) {
@@ -231,7 +233,7 @@ void HidCmdChannel::Set_Power_Off_Time(int ms, bool syncMode) {
 
 int HidCmdChannel::Get_Delay_Power_Off_Time() {
   WriteLog(u"Get_Delay_Power_Off_Time\n");
-  return SendAndRead(MCMD_MCU, 0x91, OP_GET, nullptr, 0, kShortReadTimeoutMs);
+  return SendAndRead(MCMD_MCU, 0x91, OP_GET, nullptr, 0, Limit::kShort);
 }
 
 // ---- Karaoke ---------------------------------------------------------------------------------
@@ -259,19 +261,19 @@ void HidCmdChannel::KTV_Voice_Changer_Ctrl(int value, bool syncMode) { KtvSet(0x
 void HidCmdChannel::KTV_Bass_Gain_Ctrl(int value, bool syncMode) { KtvSet(0x09, value, false, syncMode); }
 void HidCmdChannel::KTV_Treble_Gain_Ctrl(int value, bool syncMode) { KtvSet(0x0A, value, false, syncMode); }
 
-int HidCmdChannel::Get_KTV_Mic_Vol() { return SendAndRead(MCMD_KTV, 0x01, OP_GET, nullptr, 0, kReadTimeoutMs); }
-int HidCmdChannel::Get_KTV_Music_Vol() { return SendAndRead(MCMD_KTV, 0x02, OP_GET, nullptr, 0, kReadTimeoutMs); }
-int HidCmdChannel::Get_KTV_Howling() { return SendAndRead(MCMD_KTV, 0x03, OP_GET, nullptr, 0, kReadTimeoutMs); }
-int HidCmdChannel::Get_KTV_Echo_Level() { return SendAndRead(MCMD_KTV, 0x04, OP_GET, nullptr, 0, kReadTimeoutMs); }
-int HidCmdChannel::Get_KTV_Echo_Delay() { return SendAndRead(MCMD_KTV, 0x05, OP_GET, nullptr, 0, kReadTimeoutMs); }
+int HidCmdChannel::Get_KTV_Mic_Vol() { return SendAndRead(MCMD_KTV, 0x01, OP_GET, nullptr, 0, Limit::kRequest); }
+int HidCmdChannel::Get_KTV_Music_Vol() { return SendAndRead(MCMD_KTV, 0x02, OP_GET, nullptr, 0, Limit::kRequest); }
+int HidCmdChannel::Get_KTV_Howling() { return SendAndRead(MCMD_KTV, 0x03, OP_GET, nullptr, 0, Limit::kRequest); }
+int HidCmdChannel::Get_KTV_Echo_Level() { return SendAndRead(MCMD_KTV, 0x04, OP_GET, nullptr, 0, Limit::kRequest); }
+int HidCmdChannel::Get_KTV_Echo_Delay() { return SendAndRead(MCMD_KTV, 0x05, OP_GET, nullptr, 0, Limit::kRequest); }
 int HidCmdChannel::Get_KTV_Reverb_Level() {
-  return SendAndRead(MCMD_KTV, 0x06, OP_GET, nullptr, 0, kReadTimeoutMs);
+  return SendAndRead(MCMD_KTV, 0x06, OP_GET, nullptr, 0, Limit::kRequest);
 }
-int HidCmdChannel::Get_KTV_Reverb_Time() { return SendAndRead(MCMD_KTV, 0x07, OP_GET, nullptr, 0, kReadTimeoutMs); }
+int HidCmdChannel::Get_KTV_Reverb_Time() { return SendAndRead(MCMD_KTV, 0x07, OP_GET, nullptr, 0, Limit::kRequest); }
 int HidCmdChannel::Get_KTV_Voice_Changer() {
-  return SendAndRead(MCMD_KTV, 0x08, OP_GET, nullptr, 0, kReadTimeoutMs);
+  return SendAndRead(MCMD_KTV, 0x08, OP_GET, nullptr, 0, Limit::kRequest);
 }
-int HidCmdChannel::Get_KTV_Bass_Gain() { return SendAndRead(MCMD_KTV, 0x09, OP_GET, nullptr, 0, kReadTimeoutMs); }
+int HidCmdChannel::Get_KTV_Bass_Gain() { return SendAndRead(MCMD_KTV, 0x09, OP_GET, nullptr, 0, Limit::kRequest); }
 int HidCmdChannel::Get_KTV_Treble_Gain() {
-  return SendAndRead(MCMD_KTV, 0x0A, OP_GET, nullptr, 0, kReadTimeoutMs);
+  return SendAndRead(MCMD_KTV, 0x0A, OP_GET, nullptr, 0, Limit::kRequest);
 }

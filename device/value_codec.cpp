@@ -6,35 +6,38 @@
 namespace zdev {
 namespace {
 
-// Rounds v * scale to an integer and clamps it to [0, max_units].
-long RoundedUnits(float v, double scale, long max_units) {
+// v * scale truncated to whole units and clamped to [0, max_units]. Float noise is
+// removed first, at a hundredth of a unit: -12.1 dB is held as 5.8999996 after the offset
+// and is 59 tenths, while a value just below the grid (12.999 dB) still truncates down.
+long TruncatedUnits(float v, double scale, long max_units) {
   const double scaled = static_cast<double>(v) * scale;
   if (!(scaled > 0)) return 0;  // negative values and NaN
-  if (scaled >= static_cast<double>(max_units)) return max_units;
-  return std::clamp(std::lround(scaled), 0L, max_units);
+  const double clean = std::round(scaled * 100.0) / 100.0;
+  if (clean >= static_cast<double>(max_units)) return max_units;
+  return static_cast<long>(std::trunc(clean));
 }
 
 }  // namespace
 
 TwoBytes EncodeEqGain(float gain_db) {
-  const long t = RoundedUnits(gain_db + 18.0f, 10.0, 255 * 10 + 9);
+  const long t = TruncatedUnits(gain_db + 18.0f, 10.0, 255 * 10 + 9);
   return {static_cast<std::uint8_t>(t / 10), static_cast<std::uint8_t>(t % 10)};
 }
 
 TwoBytes EncodeEqQ(float q) {
-  const long t = RoundedUnits(q, 10.0, 255 * 10 + 9);
+  const long t = TruncatedUnits(q, 10.0, 255 * 10 + 9);
   return {static_cast<std::uint8_t>(t / 10), static_cast<std::uint8_t>(t % 10)};
 }
 
 ThreeBytes EncodeDelay(float ms) {
-  const long t = RoundedUnits(ms, 1000.0, 255 * 1000 + 999);
+  const long t = TruncatedUnits(ms, 1000.0, 255 * 1000 + 999);
   const long frac = t % 1000;
   return {static_cast<std::uint8_t>(t / 1000), static_cast<std::uint8_t>(frac >> 8),
           static_cast<std::uint8_t>(frac & 0xFF)};
 }
 
 TwoBytes EncodeTrim(float attenuation_db) {
-  const long t = RoundedUnits(attenuation_db, 100.0, 255 * 100 + 99);
+  const long t = TruncatedUnits(attenuation_db, 100.0, 255 * 100 + 99);
   return {static_cast<std::uint8_t>(t / 100), static_cast<std::uint8_t>(t % 100)};
 }
 

@@ -1,7 +1,7 @@
 // Encodings of parameter values in command payloads and their decodings in replies.
-// Values are rounded to the unit they are sent in before they are split into bytes, so
-// that a value such as -12.1 dB (held as 5.8999... after the offset) is sent as 5.9 and
-// not truncated to 5.8; values outside what the bytes can carry are clamped.
+// Values are truncated to the unit they are sent in, after float noise has been removed
+// at a hundredth of that unit (so -12.1 dB, held as 5.8999... after the offset, is sent
+// as 5.9, and Q 0.55 as 0.5); values outside what the bytes can carry are clamped.
 #pragma once
 
 #include <cstdint>

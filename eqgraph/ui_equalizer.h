@@ -14,6 +14,7 @@
 #include "eqgraph/curve_support.h"
 #include "eqgraph/eq_band.h"
 #include "toolkit/control.h"
+#include "toolkit/render_layer.h"
 
 class UIEqualizer : public DuiLib::CControlUI {
  public:
@@ -117,6 +118,11 @@ class UIEqualizer : public DuiLib::CControlUI {
   int GetBypassFont() const { return mBypassFont; }
   const DuiLib::CDuiString& GetCurveLogo() const { return mCurveLogo; }
   void SetCurveLogo(DuiLib::DuiStr logo) { mCurveLogo = DuiLib::CDuiString(logo); }
+  // Layers (on by default) keep the background with its grid, and the curves other than
+  // the current one, between paints; they are drawn again only when what they show
+  // changes. Off, every paint draws everything. Both give the same pixels.
+  void setLayerCache(bool on);
+
   // Width and height of a text in the control's font and style (from a 20 x 20 box).
   SIZE MeasureText(DuiLib::DuiStr text) const;
 
@@ -146,7 +152,9 @@ class UIEqualizer : public DuiLib::CControlUI {
   void OnButtonUp(POINT p);
   // Painting steps.
   void PaintGrid(DuiLib::HDC hDC, int w);
-  void PaintCurves(DuiLib::HDC hDC);
+  void PaintOtherCurves(DuiLib::HDC hDC);
+  void PaintCurrentCurve(DuiLib::HDC hDC);
+  void PaintLayered(DuiLib::HDC hDC, int w);
   void PaintMarks(DuiLib::HDC hDC, int w);
 
   curves::CurveTextStyle mText;
@@ -173,6 +181,33 @@ class UIEqualizer : public DuiLib::CControlUI {
   POINT mBandPoints[kMaxBands] = {};
   RECT mBandRects[kMaxBands] = {};
   DuiLib::CDuiString mBandLabels[kMaxBands];
+
+  // What the layers show, to tell when they must be drawn again.
+  struct GridKey {
+    RECT plot{};
+    float zeroLine = 0.0f;
+    int scale = 0;
+    DWORD back = 0, line = 0;
+    DuiLib::CDuiString logo, bypassText;
+    bool allBypass = false;
+    int bypassFont = -1;
+    UINT textStyle = 0;
+    bool operator==(const GridKey&) const = default;
+  };
+  struct CurveKey {
+    int count = -1, current = -1;
+    unsigned char visible[kMaxCurves] = {};
+    DWORD colors[kMaxCurves] = {};
+    float widths[kMaxCurves] = {};
+    bool operator==(const CurveKey&) const = default;
+  };
+  bool mLayerCache = true;
+  DuiLib::CRenderLayer mGridLayer;   // background and grid
+  DuiLib::CRenderLayer mCurveLayer;  // the grid layer with the other curves on it
+  GridKey mGridKey;
+  CurveKey mCurveKey;
+  double mLayerX[kMaxCurves][kCurvePoints] = {};
+  double mLayerY[kMaxCurves][kCurvePoints] = {};
   RECT mValueRect{};
   DuiLib::CDuiString mValueText;
   RECT mQRects[2] = {};

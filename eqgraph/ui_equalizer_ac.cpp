@@ -139,7 +139,13 @@ float UIEqualizerAc::yFromGain(float g) const {
 
 int UIEqualizerAc::spectrumPixels(int i, POINT* out) const {
   AcPixelMap map(*this);
-  return curves::RawPoints(mSpecX[i], mSpecY[i], kSpectrumPoints, 20.0, 20000.0, map, out);
+  const int n = curves::RawPoints(mSpecX[i], mSpecY[i], kSpectrumPoints, 20.0, 20000.0, map, out);
+  // A reply may carry any level: points beyond the plot are held just outside it (by more
+  // than the pen reaches), so the stroke never runs thousands of pixels off the plot.
+  const LONG margin = static_cast<LONG>(kPenWidth) + 2;
+  for (int k = 0; k < n; ++k)
+    out[k].y = std::clamp(out[k].y, static_cast<LONG>(mPlot.top - margin), static_cast<LONG>(mPlot.bottom + margin));
+  return n;
 }
 
 bool UIEqualizerAc::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI*) {
@@ -167,7 +173,8 @@ bool UIEqualizerAc::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI*) {
     if (!mSpecVisible[i]) continue;
     int n = spectrumPixels(i, pts);
     int m = curves::CardinalToBezier(pts, n, kTension, bez);
-    CRenderPaths::DrawBeziers(hDC, bez, m, mColors[8 + i], kPenWidth, true);
+    // Measured spectra may be noisy or zig-zag: stroked segment by segment.
+    CRenderPaths::DrawBezierSegments(hDC, bez, m, mColors[8 + i], kPenWidth, true);
   }
   AcPixelMap map(*this);
   for (int i = 0; i < mEqCount; ++i) {

@@ -52,7 +52,8 @@ class UIEqualizerAc : public DuiLib::CControlUI {
   const double* spectrumX(int i) const { return mSpecX[i]; }
   const double* spectrumY(int i) const { return mSpecY[i]; }
   DWORD color(int i) const { return mColors[i]; }
-  // The pixel points of spectrum i as drawn (before the spline); returns the count.
+  // The pixel points of spectrum i as drawn (before the spline), held within a few pixels
+  // above and below the plot; returns the count.
   int spectrumPixels(int i, POINT* out) const;
 
   DWORD GetTextColor() const { return mText.textColor; }

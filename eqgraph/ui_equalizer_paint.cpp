@@ -4,6 +4,7 @@
 #include "eqgraph/ui_equalizer.h"
 #include "platform/wstr.h"
 #include "toolkit/manager.h"
+#include "toolkit/render_layer.h"
 #include "toolkit/render_paths.h"
 #include "toolkit/resources.h"
 
@@ -98,11 +99,78 @@ bool UIEqualizer::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI*) {
   if (!mLayoutValid) updateLayout();
   else updateSelectionLayout();
   const int w = Scale() / 100;
-  CRenderEngine::DrawColor(hDC, mPlot, m_dwBackColor);
-  PaintGrid(hDC, w);
-  PaintCurves(hDC);
+  // Layers need an opaque background: a see-through one shows what lies beneath, which
+  // the layer does not hold.
+  if (mLayerCache && (m_dwBackColor >> 24) == 0xFF && CRenderLayer::Usable(hDC)) {
+    PaintLayered(hDC, w);
+  } else {
+    CRenderEngine::DrawColor(hDC, mPlot, m_dwBackColor);
+    PaintGrid(hDC, w);
+    PaintOtherCurves(hDC);
+    PaintCurrentCurve(hDC);
+  }
   PaintMarks(hDC, w);
   return true;
+}
+
+void UIEqualizer::setLayerCache(bool on) { mLayerCache = on; }
+
+void UIEqualizer::PaintLayered(HDC hDC, int w) {
+  GridKey grid;
+  grid.plot = mPlot;
+  grid.zeroLine = mZeroLine;
+  grid.scale = Scale();
+  grid.back = m_dwBackColor;
+  grid.line = mLineColor;
+  grid.logo = mCurveLogo;
+  grid.allBypass = mAllBypass;
+  if (mCurveLogo.empty() && mAllBypass) grid.bypassText = CResourceManager::GetInstance()->GetText(u"${all_bypass}");
+  grid.bypassFont = mBypassFont;
+  grid.textStyle = mText.textStyle;
+  // The layers hold the whole control; the paint rectangle only limits the copy.
+  const RECT paint = m_rcPaint;
+  m_rcPaint = m_rcItem;
+  if (mGridLayer.IsEmpty() || !(grid == mGridKey)) {
+    if (HDC g = mGridLayer.Begin(hDC, m_rcItem)) {
+      CRenderEngine::DrawColor(g, mPlot, m_dwBackColor);
+      PaintGrid(g, w);
+      mGridLayer.End();
+      mGridKey = grid;
+      mCurveLayer.Clear();
+    }
+  }
+  CurveKey key;
+  key.count = mCurveCount;
+  key.current = mCurrentCurve;
+  bool same = !mCurveLayer.IsEmpty();
+  for (int i = 0; i < mCurveCount && i < kMaxCurves; ++i) {
+    key.visible[i] = mCurveVisible[i];
+    if (i == mCurrentCurve || !mCurveVisible[i]) continue;
+    key.colors[i] = curvePenColor(i);
+    key.widths[i] = curvePenWidth(i);
+    same = same && std::equal(std::begin(mCurveX[i]), std::end(mCurveX[i]), std::begin(mLayerX[i])) &&
+           std::equal(std::begin(mCurveY[i]), std::end(mCurveY[i]), std::begin(mLayerY[i]));
+  }
+  if (!same || !(key == mCurveKey)) {
+    if (HDC c = mCurveLayer.BeginFrom(hDC, mGridLayer)) {
+      PaintOtherCurves(c);
+      mCurveLayer.End();
+      mCurveKey = key;
+      for (int i = 0; i < mCurveCount && i < kMaxCurves; ++i) {
+        std::copy(std::begin(mCurveX[i]), std::end(mCurveX[i]), std::begin(mLayerX[i]));
+        std::copy(std::begin(mCurveY[i]), std::end(mCurveY[i]), std::begin(mLayerY[i]));
+      }
+    }
+  }
+  m_rcPaint = paint;
+  if (mCurveLayer.IsEmpty()) {  // no layer could be made: draw directly
+    CRenderEngine::DrawColor(hDC, mPlot, m_dwBackColor);
+    PaintGrid(hDC, w);
+    PaintOtherCurves(hDC);
+  } else {
+    mCurveLayer.Blit(hDC, m_rcPaint);
+  }
+  PaintCurrentCurve(hDC);
 }
 
 void UIEqualizer::PaintGrid(HDC hDC, int w) {
@@ -128,7 +196,7 @@ void UIEqualizer::PaintGrid(HDC hDC, int w) {
   }
 }
 
-void UIEqualizer::PaintCurves(HDC hDC) {
+void UIEqualizer::PaintOtherCurves(HDC hDC) {
   EqPixelMap map(*this);
   POINT pts[kCurvePoints];
   for (int i = 0; i < mCurveCount; ++i) {
@@ -137,7 +205,12 @@ void UIEqualizer::PaintCurves(HDC hDC) {
     // The lowest-frequency point is left out; a count not of the form 3k+1 is refused.
     CRenderPaths::DrawBeziers(hDC, pts, n - 1, curvePenColor(i), curvePenWidth(i), true);
   }
+}
+
+void UIEqualizer::PaintCurrentCurve(HDC hDC) {
   if (mCurrentCurve >= 0 && mCurrentCurve < mCurveCount) {
+    EqPixelMap map(*this);
+    POINT pts[kCurvePoints];
     const int c = mCurrentCurve;
     int n = curves::RawPoints(mCurveX[c], mCurveY[c], kCurvePoints, kCurveLo, kCurveHi, map, pts);
     CRenderPaths::DrawBeziers(hDC, pts, n - 1, curvePenColor(c), curvePenWidth(c), true);

@@ -192,10 +192,12 @@ int Hub::Write(hid_device* dev, const unsigned char* data, std::size_t len) {
       return -1;
     }
   }
-  Record(true, t, written);
   Bytes report(written.begin() + 1, written.end());
   report.resize(kReportSize, 0);
-  Process(report, t);
+  if (!Process(report, t)) {
+    dev->error = L"The device did not take the report";
+    return -1;
+  }
   dev->error.clear();
   lock.unlock();
   RaiseNotices();
@@ -229,17 +231,24 @@ const Fault* Hub::TakeFault(const Request& r) {
   return nullptr;
 }
 
-void Hub::Process(const Bytes& report, std::int64_t t) {
+bool Hub::Process(const Bytes& report, std::int64_t t) {
   const std::optional<Request> req = ParseRequest(report.data(), report.size());
-  if (!req) return;  // not a frame: nothing the processor understands
-  const Fault* fault = TakeFault(*req);
+  const Fault* fault = req ? TakeFault(*req) : nullptr;
   const FaultKind kind = fault ? fault->kind : FaultKind::kSilence;
+  if (fault && kind == FaultKind::kWriteFails) return false;
+  Bytes written(report.size() + 1, 0);
+  std::copy(report.begin(), report.end(), written.begin() + 1);
+  Record(true, t, written);
+  if (!req) return true;  // not a frame: nothing the processor understands
   if (fault && kind == FaultKind::kVanish) {
     plugged_ = false;
     LeaveBus(false, false);
-    return;
+    return true;
   }
-  if (fault && kind == FaultKind::kSilence) return;
+  if (fault && kind == FaultKind::kSilence) return true;
+  if (fault && kind == FaultKind::kReadError)
+    for (hid_device* h : handles_)
+      if (h->generation == generation_ && !h->closing) ++h->read_errors;
 
   Processor::Answer answer;
   if (fault && kind == FaultKind::kRefuse) {
@@ -281,6 +290,17 @@ void Hub::Process(const Bytes& report, std::int64_t t) {
         reports.push_back(Padded(both));
         break;
       }
+      case FaultKind::kJunkReport: {
+        // No 0xAA among them, so nothing of it starts a frame.
+        Bytes junk(kReportSize);
+        for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<std::uint8_t>(0x13 + 7 * i) & 0x7F;
+        reports.push_back(junk);
+        reports.push_back(Padded(frame));
+        break;
+      }
+      case FaultKind::kTruncatedReport:
+        reports.push_back(Bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(5, frame.size() / 2))));
+        break;
       case FaultKind::kNotReady:
         reports.push_back(Padded(Ack(req->mcmd, req->sub, kNotReady)));
         delays.resize(1, 0);
@@ -311,6 +331,7 @@ void Hub::Process(const Bytes& report, std::int64_t t) {
       Schedule(leave);
     }
   }
+  return true;
 }
 
 void Hub::Send(const Bytes& report, std::int64_t ready) {
@@ -320,7 +341,7 @@ void Hub::Send(const Bytes& report, std::int64_t ready) {
     if (h->generation != generation_ || h->closing) continue;
     auto it = std::upper_bound(h->queue.begin(), h->queue.end(), ready,
                                [](std::int64_t t, const hid_device_::Pending& p) { return t < p.ready_us; });
-    h->queue.insert(it, hid_device_::Pending{ready, bytes});
+    h->queue.insert(it, hid_device_::Pending{ready, bytes, std::min<std::size_t>(report.size(), kReportSize)});
   }
   cv_.notify_all();
 }
@@ -458,8 +479,14 @@ int Hub::Read(hid_device* dev, unsigned char* data, std::size_t len, int ms) {
   int result = 0;
   for (;;) {
     const std::int64_t now = Now();
+    if (dev->read_errors > 0 && !dev->queue.empty() && dev->queue.front().ready_us <= now) {
+      --dev->read_errors;
+      dev->error = L"Read error";
+      result = -1;
+      break;
+    }
     if (!dev->queue.empty() && dev->queue.front().ready_us <= now) {
-      const std::size_t n = std::min<std::size_t>(len, kReportSize);
+      const std::size_t n = std::min<std::size_t>(len, dev->queue.front().size);
       std::copy_n(dev->queue.front().bytes.begin(), n, data);
       dev->queue.pop_front();
       result = static_cast<int>(n);

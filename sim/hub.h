@@ -24,11 +24,13 @@ struct hid_device_ {
   struct Pending {
     std::int64_t ready_us;
     std::array<std::uint8_t, sim::kReportSize> bytes;
+    std::size_t size = sim::kReportSize;  // a truncated report is shorter
   };
   std::deque<Pending> queue;
   bool nonblocking = false;
   bool closing = false;
   int busy = 0;  // calls in progress on this handle
+  int read_errors = 0;  // reads that are still to fail
   std::wstring error;
   hid_device_info* info = nullptr;  // hid_get_device_info's answer, freed on close
 };
@@ -84,7 +86,8 @@ class Hub {
   std::int64_t Now() const;
   std::int64_t NextFrame(std::int64_t t) const;
   bool Alive(const hid_device* dev) const;
-  void Process(const Bytes& report, std::int64_t t);
+  // False when the write of this report is to fail.
+  bool Process(const Bytes& report, std::int64_t t);
   const Fault* TakeFault(const Request& r);
   void Send(const Bytes& report, std::int64_t ready);
   void Record(bool received, std::int64_t t, const Bytes& bytes);

@@ -75,6 +75,10 @@ enum class FaultKind {
   kNotReady,         // NOT_READY first, the real answer param_ms later (default: next frame)
   kVanish,           // the device drops off the bus on receiving the request
   kRefuse,           // the request is refused with NOT_READY and not applied
+  kJunkReport,       // a report of bytes that hold no frame comes first, the answer after it
+  kTruncatedReport,  // the answer's report is cut inside its frame; the rest never comes
+  kWriteFails,       // the host's write of the request fails; the device never sees it
+  kReadError,        // the host's next read fails once; the answer waits behind it
 };
 
 enum class FaultMatch {

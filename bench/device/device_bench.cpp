@@ -96,15 +96,15 @@ void BM_QueueEnqueueDequeue(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueEnqueueDequeue);
 
-// A whole immediate request: Get_EQ writes its report, reads the eight-band reply and
-// decodes it. Compare with the 1 ms frame the report needs on the bus each way.
+// A whole immediate request: Get_EQ looks for pending input, writes its report, reads the
+// eight-band reply the device sends back and decodes it. Compare with the 1 ms frame the
+// report needs on the bus each way.
 void BM_GetEqRequest(benchmark::State& state) {
   StandIn s;
   const Bytes report = EqReport();
-  for (auto _ : state) {
-    hidstub::QueueInput(report);
-    benchmark::DoNotOptimize(s.channel.Get_EQ(0, 0, 2, 0, 7));
-  }
+  hidstub::SetResponder([&report](const Bytes&) { hidstub::QueueInput(report); });
+  for (auto _ : state) benchmark::DoNotOptimize(s.channel.Get_EQ(0, 0, 2, 0, 7));
+  hidstub::SetResponder(nullptr);
 }
 BENCHMARK(BM_GetEqRequest);
 

@@ -1,8 +1,11 @@
-// The curve control against the 16.7 ms of a 60 Hz frame: a full paint at its size in the
-// main window (860 x 300 at 100 %, scaled at 150 %) with eight 512-point curves and 31
-// bands, and one step of a band drag (the pointer move, the channel's curve recomputed
-// from its 31 bands and two crossovers, the three setters, and the repaint). The program
-// prints each as a share of a frame after the runs.
+// The curve control against the 16.7 ms of a 60 Hz frame, at its size in the main window
+// (860 x 300 at 100 %, scaled at 150 %) with eight 512-point curves and 31 bands:
+// - a full paint with new curves for every channel (as after a read from the device),
+// - one step of a band drag (the pointer move, the channel's curve recomputed from its 31
+//   bands and two crossovers, the three setters, and the repaint),
+// - the floor: stroking the same eight curves alone, with the same pens.
+// The program prints each as a share of a frame, and the full paint against the floor,
+// after the runs.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -14,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "eqgraph/curve_support.h"
 #include "eqgraph/response_engine.h"
 #include "eqgraph/ui_equalizer.h"
 #include "toolkit/manager.h"
+#include "toolkit/render_paths.h"
 #include "toolkit/testing/ui_driver.h"
 
 namespace {
@@ -109,12 +114,52 @@ void Recompute::Notify(TNotifyUI&) {
 void BM_CurvePaint(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
   g_scene = &scene;
+  // Two sets of curves taken in turn, so that every paint draws eight new curves.
+  std::vector<double> other = scene.y;
+  for (double& v : other) v *= 0.8;
+  bool flip = false;
   for (auto _ : state) {
+    flip = !flip;
+    scene.eq.setResponseCurves(scene.x.data(), flip ? other.data() : scene.y.data(), 8, scene.current,
+                               scene.visible, 0);
     scene.Paint();
     benchmark::DoNotOptimize(scene.image.constBits());
   }
   g_scene = nullptr;
 }
+
+// The eight curves of the full paint stroked alone: the same point lists and pens,
+// nothing else.
+void BM_StrokeFloor(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  scene.Paint();  // lays the control out
+  struct Map : curves::PixelMap {
+    explicit Map(const UIEqualizer& e) : eq(e) { left = static_cast<float>(e.plotRect().left); }
+    float X(double f) const override { return static_cast<float>(eq.xFromFreq(static_cast<float>(f))); }
+    float Y(double g) const override { return static_cast<float>(eq.yFromGain(static_cast<float>(g))); }
+    const UIEqualizer& eq;
+  } map(scene.eq);
+  std::vector<double> other = scene.y;
+  for (double& v : other) v *= 0.8;
+  const float width = static_cast<float>(scene.pm.GetDPIObj()->GetScale() * 2 / 100);
+  POINT pts[512];
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    const double* y = flip ? other.data() : scene.y.data();
+    QPainter p(&scene.image);
+    UIRenderContext ctx(&p);
+    for (int c = 0; c < 8; ++c) {
+      const int n = c == scene.current
+                        ? curves::RawPoints(&scene.x[512 * c], y + 512 * c, 512, 10.0, 20100.0, map, pts)
+                        : curves::SmoothedPoints(&scene.x[512 * c], y + 512 * c, 512, 10.0, 20100.0, map, pts);
+      CRenderPaths::DrawBeziers(&ctx, pts, n - 1, 0xff4f8ff7, width, true);
+    }
+    p.end();
+    benchmark::DoNotOptimize(scene.image.constBits());
+  }
+}
+BENCHMARK(BM_StrokeFloor)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurvePaint)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
 
 void BM_BandDragStep(benchmark::State& state) {
@@ -167,7 +212,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   for (const auto& [name, ms] : reporter.perIterationMs)
-    std::printf("%s: %.2f ms = %.1f %% of a 60 Hz frame (frame / run = %.1f)\n", name.c_str(), ms,
-                100.0 * ms / kFrameMs, kFrameMs / ms);
+    std::printf("%s: %.2f ms = %.3f of a 60 Hz frame\n", name.c_str(), ms, ms / kFrameMs);
+  for (const char* scale : {"100", "150"}) {
+    auto paint = reporter.perIterationMs.find(std::string("BM_CurvePaint/") + scale);
+    auto floor = reporter.perIterationMs.find(std::string("BM_StrokeFloor/") + scale);
+    if (paint != reporter.perIterationMs.end() && floor != reporter.perIterationMs.end() && floor->second > 0)
+      std::printf("full paint / stroking its curves alone at %s %%: %.2f\n", scale, paint->second / floor->second);
+  }
   return 0;
 }

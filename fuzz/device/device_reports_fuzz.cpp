@@ -1,9 +1,13 @@
-// Feeds arbitrary input reports through ReadHIDData: ring, frame parser, checksum, every
-// reply decoder and the posting of their records.
+// Feeds input reports through ReadHIDData: ring, frame parser, checksum, every reply
+// decoder and the posting of their records.
 //
-// Input: byte 0 chooses the device words and whether the diagnostic log is on (so the
-// password masking of the read dump runs too); then chunks of [length, bytes...], each
-// one input report of up to 64 bytes.
+// Input: byte 0 chooses the device words; byte 1 the mode: bit 0 builds a valid frame
+// around each chunk (so the decoders are reached instead of the checksum test), bits 1..3
+// all set switch the diagnostic log on (so the read dump and its password masking run too;
+// formatting the log is slow, so only some inputs have it). Then chunks of
+// [length, bytes...]: raw, each is one input report of up to 64 bytes; framed, each is a
+// frame's main command, sub-command, operation and data, the frames cut into 64-byte
+// reports one after the other (so frames also span reports).
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -33,6 +37,31 @@ struct Harness {
   }
 };
 
+constexpr std::uint8_t kMainCommands[4] = {MCMD_DSP, MCMD_SCENE, MCMD_MCU, MCMD_KTV};
+
+// A frame around main command, sub-command, operation and data: N from the chunk's size.
+void AppendFrame(std::vector<std::uint8_t>& stream, const std::uint8_t* chunk, std::size_t len) {
+  if (len == 0) return;
+  if (len > 61) len = 61;
+  std::uint8_t body[61] = {};
+  for (std::size_t i = 0; i < len; ++i) body[i] = chunk[i];
+  // Main commands other than the four decoded ones only when asked for by the top bits.
+  if ((body[0] & 0xF8) != 0xF8) body[0] = kMainCommands[body[0] & 3];
+  const std::uint8_t n = static_cast<std::uint8_t>(len < 3 ? 3 : len);
+  stream.push_back(0xAA);
+  stream.push_back(0x55);
+  stream.push_back(n);
+  stream.push_back(body[0]);
+  for (int i = 1; i < n; ++i) stream.push_back(body[i]);
+  stream.push_back(HidCmdChannel::FrameChecksum(n, body[0], body + 1));
+}
+
+void Read(Harness& h, const std::uint8_t* bytes, std::size_t len) {
+  hidstub::QueueInput(std::vector<std::uint8_t>(bytes, bytes + len));
+  // One slice of 1 ms: the stand-in answers at once, and an empty report ends the read.
+  h.channel.ReadHIDData(h.channel.InBuf(), 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -43,21 +72,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Harness* h = new Harness();
-  if (size == 0) return 0;
-  const std::uint8_t mode = data[0];
-  const bool log = (mode & 0x80) != 0;
+  if (size < 2) return 0;
+  const std::uint8_t words = data[0];
+  const std::uint8_t mode = data[1];
+  const bool framed = (mode & 0x01) != 0;
+  const bool log = (mode & 0x0E) == 0x0E;
   if (log) InitConsoleWindow(u"/dev/null");
-  h->channel.SetDeviceInfo(19, (mode & 0x1F) + 1, (mode & 0x20) ? 12 : 4, (mode & 0x40) ? 1 : 0);
+  h->channel.SetDeviceInfo(19, (words & 0x1F) + 1, (words & 0x20) ? 12 : 4, (words & 0x40) ? 1 : 0);
   h->channel.ClearRxRing();
 
-  std::size_t i = 1;
+  std::vector<std::uint8_t> stream;
+  std::size_t i = 2;
   while (i < size) {
     std::size_t len = data[i++] % 65;
     if (len > size - i) len = size - i;
-    hidstub::QueueInput(std::vector<std::uint8_t>(data + i, data + i + len));
+    if (framed)
+      AppendFrame(stream, data + i, len);
+    else
+      Read(*h, data + i, len);
     i += len;
-    h->channel.ReadHIDData(h->channel.InBuf(), 10000);
   }
+  for (std::size_t at = 0; at < stream.size(); at += 64)
+    Read(*h, stream.data() + at, stream.size() - at < 64 ? stream.size() - at : 64);
   h->dispatcher.DropAll();
   if (log) CloseLog();
   return 0;

@@ -25,6 +25,11 @@
 
 extern char** environ;
 
+// On a real display Qt also loads the session bus library, which keeps an allocation for
+// the life of the process, and fontconfig keeps its caches; the leak checker of sanitizer
+// builds is told to ignore both.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libdbus-1\n"; }
+
 namespace {
 
 pid_t g_server = -1;

@@ -46,6 +46,23 @@ TEST_F(Binding, StartsInGraphicModeWithTheDefaultOutputsShownAndFocusOnConnect) 
     EXPECT_EQ(wnd_->PM().FindSubControlByName(M().mInputSource, name)->IsVisible(), visible);
 }
 
+// The layout leaves the source combo without a selection, so binding's choice of the
+// high-level input is a change: it raises "itemselect" for the dispatch to handle.
+TEST_F(Binding, TheSourceComboStartsUnselectedAndBindingPicksTheHighLevelInput) {
+  int before = 0;
+  wnd_ = std::make_unique<MainTestWindow>();
+  wnd_->beforeInit = [&](MainTestWindow& w) {
+    auto* combo = dynamic_cast<DuiLib::CComboUI*>(w.PM().FindControl(u"btn_input_source"));
+    before = combo ? combo->GetCurSel() : 99;
+  };
+  Open();
+  EXPECT_EQ(before, -1);
+  EXPECT_EQ(M().mInputSource->GetCurSel(), 5);
+  const auto& n = wnd_->notifications;
+  EXPECT_NE(std::find(n.begin(), n.end(), std::make_pair(std::u16string(u"itemselect"), std::u16string(u"btn_input_source"))),
+            n.end());
+}
+
 TEST_F(Binding, ComboItemsAndTheSourceDropDownFollowTheScale) {
   struct Case {
     int dpi, item, drop;
@@ -75,6 +92,25 @@ TEST_F(Binding, WithTheAuxSourceAtBindingInputsThreeAndFourStartDisabled) {
     }
     wnd_->Close();
     wnd_.reset();
+  }
+}
+
+TEST_F(Binding, ChannelLevelSlidersGetTheirRangeWhateverTheLayoutSays) {
+  wnd_ = std::make_unique<MainTestWindow>();
+  wnd_->beforeInit = [](MainTestWindow& w) {
+    for (int c = 0; c < 6; ++c) {
+      auto* s = dynamic_cast<DuiLib::CSliderUI*>(w.PM().FindControl(fmt16::FormatW(u"slider_ch_volume_%d", c)));
+      ASSERT_TRUE(s);
+      s->SetMinValue(-100);
+      s->SetMaxValue(50);
+      s->SetChangeStep(1);
+    }
+  };
+  Open();
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_EQ(M().mSliderChVolume[c]->GetMinValue(), -600);
+    EXPECT_EQ(M().mSliderChVolume[c]->GetMaxValue(), 0);
+    EXPECT_EQ(M().mSliderChVolume[c]->GetChangeStep(), 10);
   }
 }
 

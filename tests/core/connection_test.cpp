@@ -37,6 +37,17 @@ std::vector<Expected> ReadAllRequests() {
   return r;
 }
 
+// The messages a read-all posts, in the order they must come; nothing else of the kind.
+std::vector<UINT> ReadAllMessages(const std::vector<UINT>& host) {
+  std::vector<UINT> out;
+  for (UINT m : host) {
+    if (m == WM_SHOW_LOADING || m == WM_CLOSE_LOADING || m == WM_CONNECT_FAILED || m == WM_DEVICE_DISCONNECT ||
+        m == WM_DEVICE_CONNECTED)
+      out.push_back(m);
+  }
+  return out;
+}
+
 class Connection : public BoundWindow {};
 
 TEST_F(Connection, ReadAllAsksInOrderAndTheWindowShowsWhatTheProcessorHolds) {
@@ -46,10 +57,14 @@ TEST_F(Connection, ReadAllAsksInOrderAndTheWindowShowsWhatTheProcessorHolds) {
     ch[0].bands[17].gain_int = 24;  // +6.0 dB at 1 kHz
     ch[0].bands[7].gain_int = 19;  // +1.1 dB: the slider shows 11, not 10
     ch[0].bands[7].gain_tenths = 1;
+    ch[0].bands[8].gain_int = 15;  // -2.9 dB, decoded as -2.8999996: the slider shows -29
+    ch[0].bands[8].gain_tenths = 1;
     ch[0].bands[9].freq = 170;
     ch[0].bands[9].q_int = 2;
     ch[0].bands[9].q_hundredths = 50;
     ch[0].hp = sim::Filter{2, 80, 2};
+    ch[3].peq_bypass = 0;
+    ch[3].bands[12].gain_int = 23;  // +5 dB at 315 Hz on a channel that is not the current one
     ch[1].delay_ms = 1;
     ch[1].delay_thousandths = 234;
     ch[2].mute = 1;
@@ -90,9 +105,8 @@ TEST_F(Connection, ReadAllAsksInOrderAndTheWindowShowsWhatTheProcessorHolds) {
   EXPECT_EQ(M().currentProfile.model, 19);
   EXPECT_EQ(Text(u"btnConnect"), Lang(u"${btn_connected}"));
   EXPECT_TRUE(M().mBtnConnect->IsSelected());
-  EXPECT_EQ(wnd_->Count(WM_SHOW_LOADING), 1);
-  EXPECT_EQ(wnd_->Count(WM_CLOSE_LOADING), 1);
-  EXPECT_EQ(wnd_->Count(WM_CONNECT_FAILED), 0);
+  EXPECT_EQ(ReadAllMessages(wnd_->HostMessages()),
+            (std::vector<UINT>{WM_SHOW_LOADING, WM_DEVICE_CONNECTED, WM_CLOSE_LOADING}));
   EXPECT_EQ(wnd_->Count(WM_FORCE_UPDATE), 0);
 
   // The values, in the model and in the controls.
@@ -103,6 +117,8 @@ TEST_F(Connection, ReadAllAsksInOrderAndTheWindowShowsWhatTheProcessorHolds) {
   EXPECT_EQ(Text(u"eq_gain_", 17), u"6.0");
   EXPECT_EQ(Get<DuiLib::CSliderUI>(u"eq_slider_17")->GetValue(), 60);
   EXPECT_EQ(Get<DuiLib::CSliderUI>(u"eq_slider_7")->GetValue(), 11);
+  EXPECT_EQ(Get<DuiLib::CSliderUI>(u"eq_slider_8")->GetValue(), -29);
+  EXPECT_EQ(Text(u"eq_gain_", 8), u"-2.9");
   EXPECT_TRUE(M().mPtEnable[17]->IsSelected());
   EXPECT_FALSE(M().mPtEnable[6]->IsSelected());
   EXPECT_EQ(Text(u"eq_freq_", 9), u"170");
@@ -128,6 +144,10 @@ TEST_F(Connection, ReadAllAsksInOrderAndTheWindowShowsWhatTheProcessorHolds) {
   for (int j = 0; j < eqmodel::kCurvePoints; ++j) peak = std::max(peak, p.channelCurve[0][j]);
   EXPECT_NEAR(peak, 6.0, 0.5);
   EXPECT_GT(p.freqAxis[0][10], 0.0);
+  // Only the read-all's own curve pass computes the other channels' rows.
+  peak = -100;
+  for (int j = 0; j < eqmodel::kCurvePoints; ++j) peak = std::max(peak, p.channelCurve[3][j]);
+  EXPECT_NEAR(peak, 5.0, 0.5);
 }
 
 TEST_F(Connection, TheButtonTogglesAndReconnectingReadsEverythingAgain) {
@@ -173,6 +193,7 @@ struct Failure {
   std::vector<UINT> mustPost;      // messages the host must have seen
   std::vector<UINT> mustNotPost;
   const char16_t* box;             // the box the user sees, or null for none
+  const char16_t* boxTail;         // what follows the box's language text
   const char16_t* button;          // the connect button's text at the end
   int maxRequests;                 // requests after the handshake, -1: not checked
 };
@@ -193,7 +214,7 @@ TEST_P(ConnectionFailure, EndsInItsStateWithoutHanging) {
   const auto boxes = TakeBoxTexts();
   if (f.box) {
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes[0].substr(0, Lang(f.box).size()), Lang(f.box));
+    EXPECT_EQ(boxes[0], Lang(f.box) + f.boxTail);
   } else {
     EXPECT_TRUE(boxes.empty());
   }
@@ -208,34 +229,42 @@ TEST_P(ConnectionFailure, EndsInItsStateWithoutHanging) {
     EXPECT_LE(after, static_cast<size_t>(f.maxRequests));
   }
   EXPECT_EQ(Text(u"btnConnect"), Lang(f.button));
+  // The forced update is offered only after the values are shown.
+  const auto host = wnd_->HostMessages();
+  const auto force = std::find(host.begin(), host.end(), WM_FORCE_UPDATE);
+  if (force != host.end()) {
+    EXPECT_NE(std::find(host.begin(), force, WM_DEVICE_CONNECTED), force);
+  }
 }
 
 const Failure kFailures[] = {
     {"WrongModel", [] { sim::SetModel(7); }, false, -1, {WM_CLOSE_LOADING}, {WM_FORCE_UPDATE, WM_CONNECT_FAILED},
-     u"${device_not_match}", u"${btn_disconnected}", 0},
+     u"${device_not_match}", u" 7", u"${btn_disconnected}", 0},
     {"OldFirmware", [] { sim::SetVersion(15, 0); }, true, 19, {WM_DEVICE_CONNECTED, WM_FORCE_UPDATE},
-     {WM_CONNECT_FAILED}, nullptr, u"${btn_connected}", 56},
-    {"CurrentFirmware", [] { sim::SetVersion(16, 0); }, true, 19, {WM_DEVICE_CONNECTED}, {WM_FORCE_UPDATE}, nullptr, u"${btn_connected}", 56},
+     {WM_CONNECT_FAILED}, nullptr, u"", u"${btn_connected}", 56},
+    {"CurrentFirmware", [] { sim::SetVersion(16, 0); }, true, 19, {WM_DEVICE_CONNECTED}, {WM_FORCE_UPDATE}, nullptr, u"", u"${btn_connected}", 56},
     // Stays open in the connecting state; the window's boot-mode handling takes over.
     {"BootLoader", [] { sim::SetBootMode(true); }, true, -1, {WM_DEVICE_BOOT_MODE},
-     {WM_FORCE_UPDATE, WM_CONNECT_FAILED}, nullptr, u"${btn_connecting}", 0},
+     {WM_FORCE_UPDATE, WM_CONNECT_FAILED}, nullptr, u"", u"${btn_connecting}", 0},
     // The processor drops off the bus in the middle of the equaliser reads.
     {"UnplugMidRead",
      [] { sim::AddFault({sim::FaultKind::kVanish, sim::FaultMatch::kCommand, 1, 0x06, 0x66, 9, 1, 0}); }, false, -1,
-     {WM_CLOSE_LOADING}, {WM_DEVICE_CONNECTED}, u"${device_plugout}", u"${btn_disconnected}", 30},
+     {WM_CLOSE_LOADING}, {WM_DEVICE_CONNECTED}, u"${device_plugout}", u"", u"${btn_disconnected}", 30},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConnectionFailure, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Silence waits for the read limit of each request, so these two cases take 10 and 30
-// seconds of the processor's silence.
+// Silence waits for the read limit of each request; the cases below shorten it.
 TEST_F(Connection, AnUnansweredHandshakeEndsAsAFailedConnection) {
   sim::AddFault({sim::FaultKind::kSilence, sim::FaultMatch::kCommand, 3, 0x08, -1, 0, 1, 0});
   Open();
+  ShortenSilenceWaits();
   ClickConnect();
   PumpUntil([&] { return wnd_->Count(WM_DEVICE_DISCONNECT) >= 1 && wnd_->Count(WM_CLOSE_LOADING) >= 1; });
   PumpIdle();
+  EXPECT_EQ(ReadAllMessages(wnd_->HostMessages()),
+            (std::vector<UINT>{WM_SHOW_LOADING, WM_CLOSE_LOADING, WM_CONNECT_FAILED, WM_DEVICE_DISCONNECT}));
   EXPECT_FALSE(M().cmdChannel.IsConnected());
   EXPECT_EQ(M().currentProfile.model, -1);
   const auto boxes = TakeBoxTexts();
@@ -247,6 +276,7 @@ TEST_F(Connection, AProcessorThatFallsSilentMidReadEndsAfterThreeRequests) {
   // Answers the handshake and the first ten requests, then nothing more.
   sim::AddFault({sim::FaultKind::kSilence, sim::FaultMatch::kCommand, 1, 0x06, -1, 0, -1, 0});
   Open();
+  ShortenSilenceWaits();
   ClickConnect();
   PumpUntil([&] { return wnd_->Count(WM_DEVICE_DISCONNECT) >= 1; });
   PumpIdle();
@@ -257,6 +287,36 @@ TEST_F(Connection, AProcessorThatFallsSilentMidReadEndsAfterThreeRequests) {
   size_t eq = 0;
   for (const auto& r : sim::ReceivedRequests()) eq += r.mcmd == 1 && r.sub == 0x06;
   EXPECT_EQ(eq, 3u);
+}
+
+// Requests left unanswered now and then, never three in a row, are passed over: the
+// read-all goes on, connects, and the model keeps what it had for those items.
+TEST_F(Connection, UnansweredRequestsBetweenAnsweredOnesArePassedOver) {
+  sim::Modify([](sim::Processor& p) {
+    p.live.main_volume_db = -20;
+    p.live.mute = 1;
+    p.live.ch[1].delay_ms = 2;
+    p.live.ch[3].phase = 1;
+  });
+  // Main volume and subwoofer volume (two in a row), then the delays.
+  sim::AddFault({sim::FaultKind::kSilence, sim::FaultMatch::kCommand, 1, 0x02, 0x66, 0, 1, 0});
+  sim::AddFault({sim::FaultKind::kSilence, sim::FaultMatch::kCommand, 1, 0x03, 0x66, 0, 1, 0});
+  sim::AddFault({sim::FaultKind::kSilence, sim::FaultMatch::kCommand, 1, 0x07, 0x66, 0, 1, 0});
+  Open();
+  ShortenSilenceWaits();
+  ClickConnect();
+  EXPECT_TRUE(M().cmdChannel.IsConnected());
+  EXPECT_EQ(M().currentProfile.model, 19);
+  EXPECT_EQ(Text(u"btnConnect"), Lang(u"${btn_connected}"));
+  EXPECT_EQ(wnd_->Count(WM_CONNECT_FAILED), 0);
+  EXPECT_EQ(sim::ReceivedRequests().size(), 58u);
+  EXPECT_EQ(M().currentProfile.mainVolume, -5);
+  EXPECT_EQ(Text(u"edit_main_volume"), u"-5dB");
+  EXPECT_FLOAT_EQ(M().currentProfile.channels[1].delay, 0.0f);
+  // What came after each gap was read.
+  EXPECT_EQ(M().currentProfile.mainVolumeMute, 1);
+  EXPECT_TRUE(M().mMainMute->IsSelected());
+  EXPECT_EQ(M().currentProfile.channels[3].phase, 1);
 }
 
 }  // namespace

@@ -65,6 +65,15 @@ class BoundWindow : public ::testing::Test {
     sim::ClearTrace();
   }
 
+  // A request the processor leaves unanswered is given up after `ms` instead of the
+  // device's 10 s (30 s for the factory reset), so silence costs the tests little.
+  void ShortenSilenceWaits(int ms = 400) {
+    zdev::RequestLimits limits = M().cmdChannel.RequestLimitsInUse();
+    limits.requestMs = ms;
+    limits.factoryDefaultMs = ms;
+    M().cmdChannel.SetRequestLimits(limits);
+  }
+
   std::u16string Text(const char16_t* name) { return uitest::Text(wnd_.get(), name); }
   std::u16string Text(const char16_t* stem, int i) { return Text(fmt16::FormatW(u"%s%d", stem, i).c_str()); }
   DuiLib::CControlUI* Find(const std::u16string& name) { return uitest::Find(wnd_.get(), name.c_str()); }

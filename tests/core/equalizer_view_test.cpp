@@ -125,6 +125,35 @@ TEST_F(EqualizerView, ResetFlattensTheChannelAndItsLinkedPartnerWithOneCommand) 
   EXPECT_EQ(Text(u"btn_bypass"), Lang(u"${bypass_eq}"));
 }
 
+// Bypassing a linked channel bypasses its partner too, one command for each of the two.
+TEST_F(EqualizerView, BypassOfALinkedChannelCarriesItsPartner) {
+  sim::Modify([](sim::Processor& p) {
+    for (int ch : {1, 4}) {
+      p.live.ch[ch].peq_bypass = 0;
+      p.live.ch[ch].bands[6].gain_int = 22;
+    }
+    p.live.link.on = 1;
+    p.live.link.count = 1;
+    p.live.link.pairs[0] = {1, 4};
+    p.live.lock = 1;
+  });
+  Open();
+  ConnectAndRead();
+  ASSERT_EQ(M().currentProfile.linkOutputs[1], 4);
+  M().currentProfile.currChannel = 1;
+  M().UpdateEqBandControls(1);
+  ASSERT_EQ(Slider(6), 40);
+  Click(u"btn_bypass");
+  WaitFor([](const sim::Settings& s) { return s.ch[1].peq_bypass == 1 && s.ch[4].peq_bypass == 1; });
+  EXPECT_EQ(TakeBoxTexts(), std::vector<std::u16string>{Lang(u"${bypass_all_eq_tips}")});
+  EXPECT_TRUE(M().currentProfile.channels[4].bypass);
+  const auto requests = sim::ReceivedRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].data, (sim::Bytes{0, 0, 1, 1, 1}));
+  EXPECT_EQ(requests[1].data, (sim::Bytes{0, 0, 4, 4, 1}));
+  EXPECT_EQ(sim::LiveSettings().ch[0].peq_bypass, 1) << "an unlinked channel changed";
+}
+
 // Switching the mode sets every band's Q to 5.8 on all six channels, and sends each band
 // with the gain it has at the device: an off band, or one of a bypassed channel, flat.
 TEST_F(EqualizerView, ModeSwitchSetsQAndNeverTurnsABandOn) {

@@ -1,4 +1,5 @@
-// Pictures of the bound main window in both languages at 100 and 150 %, written to
+// Pictures of the bound main window in both languages at 100 and 150 % (and at the
+// ends of the DPI ladder, 80 and 300 %), written to
 // $ZIVRA_RENDER_DIR (else $TMPDIR, else /tmp) for looking at, with checks that the window
 // is painted at its scaled size in the dark theme.
 #include <gtest/gtest.h>
@@ -47,7 +48,10 @@ TEST(MainWindowRender, BothLanguagesAt100And150PercentAfterReadingTheProcessor) 
   } cases[] = {{u"en", 96, "main_en_100.png"},
                {u"cn_zh", 96, "main_cn_100.png"},
                {u"en", 144, "main_en_150.png"},
-               {u"cn_zh", 144, "main_cn_150.png"}};
+               {u"cn_zh", 144, "main_cn_150.png"},
+               // The ends of the DPI ladder.
+               {u"en", 77, "main_en_80.png"},
+               {u"cn_zh", 288, "main_cn_300.png"}};
   for (const auto& c : cases) {
     LanguageTexts::Instance().SetLanguage(c.lang);
     coretest::MainTestWindow wnd;

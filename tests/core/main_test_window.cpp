@@ -175,7 +175,11 @@ void InstallMessageBoxHooks() {
   ManagerHooks& h = GetManagerHooks();
   h.msgBox = &ShowMsgWnd;
   h.msgBoxEx = &ShowMsgWndEx;
-  if (!done) ArmBoxAnswer();
+  // A box takes its answer when its loop starts and gets it a moment later, so boxes that
+  // open together (the unplug notice from its own thread beside another) each need one
+  // waiting: a few are kept armed, and each answered box arms the next.
+  if (!done)
+    for (int i = 0; i < 4; ++i) ArmBoxAnswer();
   done = true;
   AnswerBoxesWith(1);
   TakeBoxTexts();

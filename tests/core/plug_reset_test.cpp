@@ -2,6 +2,8 @@
 // notices reaching the window as the main window receives them.
 #include "tests/core/core_fixture.h"
 
+#include "core/manager_hooks.h"
+
 namespace coretest {
 namespace {
 
@@ -124,6 +126,82 @@ TEST_F(FactoryReset, WithoutTheDevicesAnswerItReportsTheConnectionFailure) {
   ASSERT_GE(boxes.size(), 2u);
   EXPECT_EQ(boxes[0], Lang(u"${factory_default_tips}"));
   EXPECT_NE(std::find(boxes.begin(), boxes.end(), Lang(u"${device_connect_fail}")), boxes.end());
+}
+
+// A connected processor that never answers the reset: the wait ends, the loading box
+// closes and the user is told the connection failed, not that the reset was done.
+TEST_F(FactoryReset, AnUnansweredResetIsNotReportedAsDone) {
+  Open();
+  ConnectAndRead();
+  ShortenSilenceWaits();
+  sim::Modify([](sim::Processor& p) { p.live.main_volume_db = -30; });
+  sim::AddFault({sim::FaultKind::kSilence, sim::FaultMatch::kCommand, 3, 0x90, -1, 0, 1, 0});
+  M().ResetMcuFactoryDefault();
+  PumpUntil([&] { return wnd_->Count(WM_CONNECT_FAILED) > 0; });
+  PumpIdle();
+  EXPECT_EQ(wnd_->Count(WM_FACTORY_RESET_DONE), 0);
+  EXPECT_EQ(wnd_->Count(WM_SHOW_LOADING), 2);  // the read-all's and the reset's
+  EXPECT_EQ(wnd_->Count(WM_CLOSE_LOADING), 2);
+  EXPECT_EQ(TakeBoxTexts(), (std::vector<std::u16string>{Lang(u"${factory_default_tips}"), Lang(u"${device_connect_fail}")}));
+  EXPECT_EQ(sim::LiveSettings().main_volume_db, -30) << "the silent processor reset itself";
+  const auto requests = sim::ReceivedRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].mcmd, 3);
+  EXPECT_EQ(requests[0].sub, 0x90);
+  EXPECT_TRUE(M().cmdChannel.IsConnected());
+}
+
+}  // namespace
+}  // namespace coretest
+
+namespace coretest {
+namespace {
+
+// The windows of the layers above, reached through their hooks: connecting closes the
+// manual update window and the mixer, disconnecting the mixer and the room correction,
+// and a reconnection during the forced update hands over to it without reading.
+class WindowHooks : public BoundWindow {
+ protected:
+  void TearDown() override {
+    ManagerHooks& h = GetManagerHooks();
+    h.closeManualUpdateWnd = nullptr;
+    h.closeMixerWnd = nullptr;
+    h.closeAutoCalWnd = nullptr;
+    h.continueForcedUpdate = nullptr;
+    BoundWindow::TearDown();
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(WindowHooks, ConnectAndDisconnectCloseTheirWindows) {
+  ManagerHooks& h = GetManagerHooks();
+  h.closeManualUpdateWnd = [&] { calls.push_back("update"); };
+  h.closeMixerWnd = [&] { calls.push_back("mixer"); };
+  h.closeAutoCalWnd = [&] { calls.push_back("autocal"); };
+  Open();
+  ClickConnect();
+  EXPECT_EQ(calls, (std::vector<std::string>{"update", "mixer"}));
+  calls.clear();
+  Click(u"btnConnect");
+  EXPECT_EQ(calls, (std::vector<std::string>{"mixer", "autocal"}));
+}
+
+TEST_F(WindowHooks, AReconnectionDuringTheForcedUpdateGoesOnWithItWithoutReading) {
+  int continued = 0;
+  GetManagerHooks().continueForcedUpdate = [&] {
+    ++continued;
+    return true;
+  };
+  Open();
+  M().forceUpdateRunning = true;
+  M().ConnectDevice(false);
+  PumpIdle();
+  M().forceUpdateRunning = false;
+  EXPECT_EQ(continued, 1);
+  EXPECT_TRUE(M().cmdChannel.IsConnected());
+  EXPECT_EQ(Text(u"btnConnect"), Lang(u"${btn_connected}"));
+  EXPECT_EQ(wnd_->Count(WM_SHOW_LOADING), 0);
+  EXPECT_TRUE(sim::ReceivedRequests().empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // it (time limit, or none) and, for queueable commands, the queued and dropped paths.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <thread>
 #include <string>
@@ -250,32 +251,28 @@ TEST_F(BuilderTest, EveryBuilderSendsItsExactReportAndReadsAsItsCommandSays) {
     SCOPED_TRACE(c.name);
     channel_->SetDeviceInfo(19, 6, c.inputs, c.trimHundredths);
     c.call(*channel_, true);
-    auto events = hidstub::TakeEvents();
-    ASSERT_GE(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, hidstub::Event::Write);
-    EXPECT_EQ(events[0].bytes, hidstub::Report(c.mcmd, c.sub, c.op, c.payload));
-    if (c.timeout == kNoRead) {
-      EXPECT_EQ(events.size(), 1u);
-    } else {
-      ASSERT_EQ(events.size(), 2u);
-      EXPECT_EQ(events[1].kind, hidstub::Event::Read);
-      EXPECT_EQ(events[1].timeout, c.timeout);
-    }
+    // Nothing answers: each read waits its request's whole limit, in slices.
+    const auto reqs = devtest::Requests(hidstub::TakeEvents());
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].write, hidstub::Report(c.mcmd, c.sub, c.op, c.payload));
+    EXPECT_EQ(reqs[0].readMs, c.timeout == kNoRead ? 0 : c.timeout);
   }
 }
 
 TEST_F(BuilderTest, QueueableBuildersQueueTheSameReportForTheWorker) {
+  devtest::EchoResponder();
   channel_->EnableCmdQueue();
   for (const auto& c : Cases()) {
     if (!c.queueable) continue;
     SCOPED_TRACE(c.name);
     channel_->SetDeviceInfo(19, 6, c.inputs, c.trimHundredths);
     c.call(*channel_, false);
-    auto events = WaitForEvents(2);  // the worker's write and its read
-    EXPECT_EQ(events[0].kind, hidstub::Event::Write);
-    EXPECT_EQ(events[0].bytes, hidstub::Report(c.mcmd, c.sub, c.op, c.payload));
-    EXPECT_EQ(events[1].kind, hidstub::Event::Read);
-    EXPECT_EQ(events[1].timeout, 10000);
+    // The worker's poll for pending input, its write and the read its reply ends.
+    const auto reqs = devtest::Requests(WaitForEvents(3));
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].write, hidstub::Report(c.mcmd, c.sub, c.op, c.payload));
+    EXPECT_EQ(reqs[0].reads, 1);
+    EXPECT_GT(reqs[0].firstResult, 0);
   }
 }
 
@@ -288,9 +285,9 @@ TEST_F(BuilderTest, QueueableBuildersSendNothingWhileTheQueueIsDisabled) {
   }
   channel_->EnableCmdQueue();
   channel_->Get_Source();  // a marker request sent at once
-  auto events = hidstub::TakeEvents();
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].bytes, hidstub::Report(1, 0x01, OP_GET, {}));
+  const auto reqs = devtest::Requests(hidstub::TakeEvents());
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].write, hidstub::Report(1, 0x01, OP_GET, {}));
 }
 
 TEST_F(BuilderTest, ReportsCarryTheFixedChecksums) {
@@ -379,6 +376,29 @@ TEST_F(BuilderTest, PasswordCharactersNeverReachTheLog) {
   EXPECT_NE(text.find("00 aa 55 08 03 0d bb 04 ** ** ** ** ** 00 "), std::string::npos);
   EXPECT_NE(text.find("read data: aa 55 0b 03 0d dd 04 ** ** ** ** 02 6f 6b ** "), std::string::npos);
   EXPECT_NE(text.find("password->len(4),  pwd-->> \npassword->remark_len(2),  -->> ok\n"), std::string::npos);
+  std::vector<winmsg::RecordedMessage> msgs = dispatcher_.Take();
+  devtest::FreeRecords(msgs);
+}
+
+TEST_F(BuilderTest, TheChecksumOfTheLongestPasswordReplyIsMaskedToo) {
+  // N = 61: the checksum is the 65th frame byte and opens the second report.
+  Bytes data = {0x0D, 0xDD, 12};
+  for (int i = 0; i < 12; ++i) data.push_back(static_cast<std::uint8_t>('a' + i));
+  data.push_back(44);
+  data.resize(60, 'r');
+  const Bytes frame = hidstub::Frame(3, data);
+  ASSERT_EQ(frame.size(), 65u);
+  Bytes second = {frame.back()};
+  second.resize(64, 0);
+  devtest::LogCapture log;
+  Feed(Bytes(frame.begin(), frame.begin() + 64));
+  Feed(second);
+  const std::string text = log.Finish();
+  char clear[8];
+  std::snprintf(clear, sizeof clear, "%02x 00", frame.back());
+  EXPECT_EQ(text.find(std::string("read data: ") + clear), std::string::npos);
+  EXPECT_NE(text.find("read data: ** 00 00"), std::string::npos);
+  EXPECT_NE(text.find("password->len(12)"), std::string::npos);
   std::vector<winmsg::RecordedMessage> msgs = dispatcher_.Take();
   devtest::FreeRecords(msgs);
 }

@@ -16,15 +16,7 @@ namespace {
 
 class ChannelThreadTest : public devtest::ChannelTest {
  protected:
-  // Answers every written report with a DSP source reply carrying the report's
-  // sub-command, so each read has something to decode.
-  static void EchoResponder() {
-    hidstub::SetResponder([](const Bytes& report) {
-      Bytes r = hidstub::Frame(MCMD_DSP, {0x01, OP_GET_REPLY, report[5]});
-      r.resize(64, 0);
-      hidstub::QueueInput(r);
-    });
-  }
+  static void EchoResponder() { devtest::EchoResponder(); }
   std::vector<hidstub::Event> WaitForEvents(size_t n) {
     std::vector<hidstub::Event> got;
     while (got.size() < n) {
@@ -43,15 +35,14 @@ TEST_F(ChannelThreadTest, TheWorkerSendsEachQueuedCommandAndReadsItsReply) {
   channel_->Main_Volume_Ctrl(3, false);
   channel_->Source_Switch_Ctrl(2, false);
   channel_->DisableCmdQueue();  // what is queued is still sent
-  auto events = WaitForEvents(6);
-  ASSERT_EQ(events.size(), 6u);
+  // Per command: the poll for pending input, the write, the read its reply ends.
+  const auto reqs = devtest::Requests(WaitForEvents(9));
+  ASSERT_EQ(reqs.size(), 3u);
   const std::uint8_t subs[3] = {0x04, 0x02, 0x01};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(events[2 * i].kind, hidstub::Event::Write);
-    EXPECT_EQ(events[2 * i].bytes[5], subs[i]);
-    EXPECT_EQ(events[2 * i + 1].kind, hidstub::Event::Read);
-    EXPECT_EQ(events[2 * i + 1].timeout, 10000);
-    EXPECT_GT(events[2 * i + 1].result, 0);
+    EXPECT_EQ(reqs[i].write[5], subs[i]);
+    EXPECT_EQ(reqs[i].reads, 1);
+    EXPECT_GT(reqs[i].firstResult, 0);
   }
   // Each reply was decoded by the worker's own read.
   while (dispatcher_.Pending() < 3) std::this_thread::yield();
@@ -74,13 +65,12 @@ TEST_F(ChannelThreadTest, TwoThreadsNeverInterleaveARequestAndItsRead) {
   for (int i = 0; i < 50; ++i) channel_->Mute_Ctrl(0, false);
   a.join();
   b.join();
-  auto events = WaitForEvents(2 * (2 * kEach + 50));
-  ASSERT_EQ(events.size(), static_cast<size_t>(2 * (2 * kEach + 50)));
-  for (size_t i = 0; i < events.size(); i += 2) {
-    ASSERT_EQ(events[i].kind, hidstub::Event::Write) << i;
-    ASSERT_EQ(events[i + 1].kind, hidstub::Event::Read) << i;
+  const auto reqs = devtest::Requests(WaitForEvents(3 * (2 * kEach + 50)));
+  ASSERT_EQ(reqs.size(), static_cast<size_t>(2 * kEach + 50));
+  for (size_t i = 0; i < reqs.size(); ++i) {
+    ASSERT_EQ(reqs[i].reads, 1) << i;
     // The read brought the reply to this very request.
-    ASSERT_EQ(events[i + 1].bytes[6], events[i].bytes[5]) << i;
+    ASSERT_EQ(reqs[i].firstRead[6], reqs[i].write[5]) << i;
   }
   auto msgs = dispatcher_.Take();
   devtest::FreeRecords(msgs);

@@ -231,7 +231,8 @@ int hid_read_timeout(hid_device*, unsigned char* data, size_t length, int millis
       ev.result = -1;
     } else {
       const size_t n = in.bytes.size() < length ? in.bytes.size() : length;
-      std::memcpy(data, in.bytes.data(), n);
+      // An empty report has no bytes to copy (and its vector no buffer).
+      if (n > 0) std::memcpy(data, in.bytes.data(), n);
       ev.bytes.assign(in.bytes.begin(), in.bytes.begin() + static_cast<long>(n));
       ev.result = static_cast<int>(n);
     }

@@ -77,7 +77,11 @@ TEST_F(SystemReplyTest, HandConnectSucceedsOnlyWhenAHandshakeWasDecoded) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!c.reply.empty()) hidstub::QueueInput(c.reply);
+    // The device answers the handshake's write.
+    const Bytes reply = c.reply;
+    hidstub::SetResponder([reply](const Bytes&) {
+      if (!reply.empty()) hidstub::QueueInput(reply);
+    });
     EXPECT_EQ(channel_->Hand_Connect(), c.result);
     auto msgs = dispatcher_.Take();
     devtest::FreeRecords(msgs);
@@ -243,6 +247,20 @@ TEST_F(SystemReplyTest, UpgradeAcknowledgementLogLines) {
   EXPECT_NE(text.find("MCU_UPG_START: ACK_READY\n\n"), std::string::npos);
   EXPECT_NE(text.find("!!!!! NOT_READY !!!!!!\n\n"), std::string::npos);
   EXPECT_NE(text.find("FLASH UPG_START: ACK_NOT_READY\n\n"), std::string::npos);
+}
+
+TEST_F(SystemReplyTest, HandConnectIsNotMisledByTheAnswerToPcConnect) {
+  // A device that acknowledges PC_Connect, which is written without a read.
+  hidstub::SetResponder([](const Bytes& report) {
+    if (report[4] != MCMD_MCU) return;
+    if (report[5] == 0x1F) hidstub::QueueInput(Frame(MCMD_MCU, {0x1F, 0xEE, 0x0A}));
+    if (report[5] == 0x08) hidstub::QueueInput(Frame(MCMD_MCU, {0x08, 0xDD, 0x00, 0x13, 0x0F, 0x01}));
+  });
+  channel_->PC_Connect(1);
+  EXPECT_TRUE(channel_->Hand_Connect());
+  EXPECT_EQ(channel_->mModel.load(), 19);
+  auto msgs = dispatcher_.Take();
+  devtest::FreeRecords(msgs);
 }
 
 }  // namespace

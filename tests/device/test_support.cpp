@@ -77,4 +77,32 @@ void FreeRecords(std::vector<winmsg::RecordedMessage>& msgs) {
   msgs.clear();
 }
 
+std::vector<RequestView> Requests(const std::vector<hidstub::Event>& events) {
+  std::vector<RequestView> out;
+  for (const auto& e : events) {
+    if (e.kind == hidstub::Event::Write) {
+      RequestView r;
+      r.write = e.bytes;
+      out.push_back(r);
+      continue;
+    }
+    if (e.timeout == 0 || out.empty()) continue;
+    RequestView& r = out.back();
+    if (r.reads++ == 0) {
+      r.firstRead = e.bytes;
+      r.firstResult = e.result;
+    }
+    r.readMs += e.timeout;
+  }
+  return out;
+}
+
+void EchoResponder() {
+  hidstub::SetResponder([](const hidstub::Bytes& report) {
+    hidstub::Bytes r = hidstub::Frame(report[4], {report[5], 0xDD, report[5]});
+    r.resize(64, 0);
+    hidstub::QueueInput(r);
+  });
+}
+
 }  // namespace devtest

@@ -44,6 +44,21 @@ class ChannelTest : public ::testing::Test {
   HidCmdChannel* channel_ = nullptr;
 };
 
+// One request as the stand-in saw it: its write and the reads that followed it. The
+// polls for pending input before each write (reads that wait no time) are left out.
+struct RequestView {
+  hidstub::Bytes write;
+  int readMs = 0;  // the time limits of its reads added up
+  int reads = 0;
+  hidstub::Bytes firstRead;
+  int firstResult = 0;
+};
+std::vector<RequestView> Requests(const std::vector<hidstub::Event>& events);
+
+// Answers every written report with a value reply of its own main and sub-command that
+// carries the sub-command, so each request is answered by its first read.
+void EchoResponder();
+
 // Frees the records of the taken messages (what a receiver does).
 void FreeRecords(std::vector<winmsg::RecordedMessage>& msgs);
 

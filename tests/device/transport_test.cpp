@@ -138,10 +138,11 @@ TEST_F(TransportTest, PayloadsLongerThanOneReportAreRefused) {
 }
 
 TEST_F(TransportTest, OpenAndCloseFollowTheDevice) {
-  channel_->CloseHIDDevice(true);  // with notice: PC_Connect 0 first
-  auto events = hidstub::TakeEvents();
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].bytes, hidstub::Report(3, 0x1F, OP_SET, {0}));
+  channel_->CloseHIDDevice(true);  // with notice: PC_Connect 0 first, read by no one
+  const auto reqs = devtest::Requests(hidstub::TakeEvents());
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].write, hidstub::Report(3, 0x1F, OP_SET, {0}));
+  EXPECT_EQ(reqs[0].reads, 0);
   EXPECT_FALSE(channel_->IsConnected());
   channel_->CloseHIDDevice(true);  // nothing open: nothing sent
   EXPECT_TRUE(hidstub::TakeEvents().empty());
@@ -186,6 +187,56 @@ TEST_F(TransportTest, ChecksumAndTimeStampFormats) {
   EXPECT_EQ(line[13], ':');
   EXPECT_EQ(line.back(), '\n');
   EXPECT_EQ(HidCmdChannel::ToAnsiString(u"ab"), "ab");
+}
+
+TEST_F(TransportTest, DeviceStringsReachStandardOutputOnlyWithTheLogOn) {
+  channel_->CloseHIDDevice(false);
+  ::testing::internal::CaptureStdout();
+  channel_->OpenHIDDevice();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  ASSERT_TRUE(channel_->IsConnected());
+
+  channel_->CloseHIDDevice(false);
+  devtest::LogCapture log;
+  ::testing::internal::CaptureStdout();
+  channel_->OpenHIDDevice();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  log.Finish();
+  EXPECT_NE(out.find("Manufacturer String: Zivra\n"), std::string::npos);
+  EXPECT_NE(out.find("Product String: DSP Audio\n"), std::string::npos);
+  EXPECT_NE(out.find("Serial Number String: (48) 0001\n"), std::string::npos);
+  EXPECT_NE(out.find("Indexed String 1: Zivra\n"), std::string::npos);
+}
+
+TEST_F(TransportTest, InputPendingBeforeAWriteIsDecodedFirst) {
+  // A late reply (or the answer to a command sent without a read) waits in the HID layer.
+  hidstub::QueueInput(Cat({SourceReply(6), Bytes(20, 0)}));
+  EXPECT_TRUE(channel_->SendCtrlCommand(1, 0x04, OP_GET, nullptr, 0));
+  const auto events = hidstub::TakeEvents();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, hidstub::Event::Read);
+  EXPECT_EQ(events[0].timeout, 0);  // taken without waiting
+  EXPECT_EQ(events.back().kind, hidstub::Event::Write);
+  EXPECT_EQ(SourcesPosted(), std::vector<LPARAM>{6});
+}
+
+TEST_F(TransportTest, ARequestReadsOnUntilItsOwnReply) {
+  // The device first sends a frame of another command, then junk, then the answer.
+  hidstub::SetResponder([](const Bytes& report) {
+    if (report[5] != 0x04) return;
+    hidstub::QueueInput(SourceReply(2));
+    hidstub::QueueInput(Bytes(64, 0x13));
+    hidstub::QueueInput(Frame(MCMD_DSP, {0x04, OP_GET_REPLY, 1}));
+  });
+  EXPECT_EQ(channel_->Get_Mute(), 1);
+  auto msgs = dispatcher_.Take();
+  ASSERT_EQ(msgs.size(), 2u);
+  EXPECT_EQ(msgs[0].wp, 1u);  // the other command's frame is decoded on the way
+  EXPECT_EQ(msgs[1].wp, 4u);
+  EXPECT_EQ(msgs[1].lp, 1);
+  // A request whose reply never comes returns 0 after its limit.
+  EXPECT_EQ(channel_->Get_Source(), 0);
+  devtest::FreeRecords(msgs);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the spline conversion behind its spectra.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "curve_fixture.h"
 #include "eqgraph/curve_support.h"
 #include "eqgraph/ui_equalizer_ac.h"
@@ -37,6 +39,29 @@ TEST(CurveAc, SpectrumPointsOutsideTheAxesAreLeftOut) {
   EXPECT_EQ(n, 119);
   EXPECT_EQ(pts[0], (POINT{600, 200}));  // walked from the highest frequency down
   EXPECT_EQ(pts[n - 1], (POINT{0, 200}));
+}
+
+// Levels far outside the +-20 dB of the plot, as a reply can carry them, are drawn from
+// points held just outside the plot (the pen's reach and two pixels); levels inside it
+// keep their pixels.
+TEST(CurveAc, SpectrumPointsAreHeldJustOutsideThePlot) {
+  Host<UIEqualizerAc> h(100, RECT{0, 50, 600, 450});
+  h->RefreshPlot();
+  std::vector<double> x(121), y(121);
+  for (int i = 0; i < 121; ++i) {
+    x[i] = 20.0 * std::pow(1000.0, i / 120.0);
+    y[i] = (i % 4 == 0) ? 100.0 : (i % 4 == 1) ? -100.0 : (i % 4 == 2) ? 1e9 : -7.5;
+  }
+  const unsigned char vis[1] = {1};
+  h->setSpectrumCurves(x.data(), y.data(), 1, 0, vis);
+  POINT pts[512];
+  const int n = h->spectrumPixels(0, pts);
+  ASSERT_EQ(n, 121);
+  for (int k = 0; k < n; ++k) {
+    const int i = 120 - k;  // walked from the highest frequency down
+    const LONG expected = (i % 4 == 0 || i % 4 == 2) ? 50 - 4 : (i % 4 == 1) ? 450 + 4 : h->yFromGain(-7.5f) + 0.5f;
+    EXPECT_EQ(pts[k].y, expected) << i;
+  }
 }
 
 TEST(CurveAc, SettersClearTheirOwnKindOnly) {

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <functional>
 #include <cmath>
 #include <random>
 
 #include "curve_window.h"
 #include "eqgraph/response_engine.h"
 #include "eqgraph/ui_equalizer_ac.h"
+#include "toolkit/host_widget.h"
 #include "toolkit/resources.h"
 
 namespace eqtest {
@@ -118,6 +121,106 @@ TEST_P(CurveRenderScale, EightCurves) {
   EXPECT_GT(CountColor(img, 0xff19b3c7, 30, plot), 300 * scale / 100);  // current curve
   for (QRgb hue : {0xff4f8ff7u, 0xfff2994au, 0xffe0598bu}) EXPECT_GT(CountColor(img, hue, 30, plot), 100);
   EXPECT_EQ(CountColor(img, 0xff252a33, 0, QRect(0, 0, pos.left, img.height())), 0);  // plot stays inside
+}
+
+// The layers that keep the grid and the curves a drag leaves alone give the same pixels
+// as drawing everything: the window is rendered both ways after each change a user or the
+// manager makes, the layers warm from the step before.
+TEST_P(CurveRenderScale, LayersGiveTheSamePixelsAsDrawingEverything) {
+  const int scale = GetParam();
+  Open(kCurveLayout, scale);
+  auto* eq = w->Get<UIEqualizer>(u"equalizer");
+  ASSERT_NE(eq, nullptr);
+  CurveSet set = EightChannelCurves();
+  std::int32_t vis[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  auto bands = DemoBands();
+  int current = 2;
+  auto push = [&](int selected) {
+    eq->setEqData(bands.data(), 31, selected);
+    eq->setCurEqHpLp(60, 16000);
+    eq->setResponseCurves(set.x.data(), set.y.data(), 8, current, vis, 0);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"first paint", [&] { eq->setDragAllDirection(true); push(17); }},
+      {"another band selected", [&] { push(5); }},
+      {"a drag step changes the current curve",
+       [&] {
+         bands[5].gain += 2.0f;
+         for (int i = 100; i < 300; ++i) set.y[512 * current + i] += 0.8;
+         push(5);
+       }},
+      {"the next channel becomes current", [&] { current = 3; push(-1); }},
+      {"a channel hidden", [&] { vis[6] = 0; push(-1); }},
+      {"a channel's curve from the device", [&] { for (int i = 0; i < 512; ++i) set.y[512 * 0 + i] *= 0.5; push(-1); }},
+      {"all bands flat: the bypass text",
+       [&] {
+         CResourceManager::GetInstance()->SetTextResolver([](DuiStr id, int) {
+           return id == u"${all_bypass}" ? CDuiString(u"EQ bypassed") : CDuiString(id);
+         });
+         bands = ThirdOctaveBands();
+         push(-1);
+       }},
+      {"the other language", [&] {
+         CResourceManager::GetInstance()->SetTextResolver([](DuiStr id, int) {
+           return id == u"${all_bypass}" ? CDuiString(u"均衡已旁路") : CDuiString(id);
+         });
+         eq->Invalidate();
+       }},
+  };
+  int n = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    // The window's own paint path, into memory.
+    QWidget* host = w->GetHost();
+    ASSERT_NE(host, nullptr);
+    const QImage a = host->grab().toImage();
+    eq->setLayerCache(false);
+    const QImage b = host->grab().toImage();
+    eq->setLayerCache(true);
+    if (n++ == 6) a.save(QString::fromStdString(RenderPath("equalizer_layers_" + std::to_string(scale) + ".png")));
+    ASSERT_EQ(a.size(), b.size());
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+  CResourceManager::GetInstance()->SetTextResolver(nullptr);
+}
+
+// A paint of part of the control (a band's number under the pointer) copies that part of
+// the layers: it matches a full paint drawn without them.
+TEST(CurveLayers, APartialPaintMatchesAFullOne) {
+  Host<UIEqualizer> h(150, RECT{0, 0, 600, 300});
+  h->SetAttribute(u"bkcolor", u"#FF252A33");
+  CurveSet set = EightChannelCurves();
+  const std::int32_t vis[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  auto bands = DemoBands();
+  h->setEqData(bands.data(), 31, -1);
+  h->setResponseCurves(set.x.data(), set.y.data(), 8, 1, vis, 0);
+  QImage img(600, 300, QImage::Format_ARGB32);
+  img.fill(0xff000000);
+  {
+    QPainter p(&img);
+    UIRenderContext ctx(&p);
+    h->DoPaint(&ctx, RECT{0, 0, 600, 300}, nullptr);
+  }
+  h->setEqData(bands.data(), 31, 12);
+  const RECT part{120, 40, 380, 220};
+  {
+    QPainter p(&img);
+    UIRenderContext ctx(&p);
+    h->DoPaint(&ctx, part, nullptr);
+  }
+  h->setLayerCache(false);
+  const QImage full = h.Paint(600, 300);
+  int differing = 0;
+  for (int y = part.top; y < part.bottom; ++y)
+    for (int x = part.left; x < part.right; ++x) differing += img.pixel(x, y) != full.pixel(x, y);
+  EXPECT_EQ(differing, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, CurveRenderScale, ::testing::Values(100, 150));

@@ -2,6 +2,7 @@
 // used from several threads at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -173,6 +174,48 @@ TEST_F(SimBus, CorruptChecksumSplitAndDoubleFrames) {
   EXPECT_EQ(frames[0].payload.size(), 2u + 4 + 32);
   EXPECT_EQ(frames[1].mcmd, 3);
   EXPECT_EQ(frames[1].payload, (Bytes{0x60, 0xDD}));
+}
+
+TEST_F(SimBus, JunkTruncatedReportsFailedWritesAndReadErrors) {
+  Host host;
+  const Bytes normal = host.Get(1, 0x02);
+  const Bytes frame = sim::BuildFrame(1, 0x02, 0xDD, Bytes(normal.begin() + 2, normal.end()));
+  unsigned char buf[64];
+
+  // A report without a frame head comes first, then the answer.
+  sim::AddFault({sim::FaultKind::kJunkReport});
+  ASSERT_EQ(host.Send(1, 0x02, sim::kOpGet), 65);
+  std::vector<Bytes> r = host.Drain();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].size(), 64u);
+  EXPECT_EQ(std::count(r[0].begin(), r[0].end(), 0xAA), 0);
+  ASSERT_EQ(simtest::ParseFrames(r[1]).size(), 1u);
+  EXPECT_EQ(simtest::ParseFrames(r[1])[0].payload, normal);
+
+  // The answer's report is cut inside its frame.
+  sim::AddFault({sim::FaultKind::kTruncatedReport});
+  ASSERT_EQ(host.Send(1, 0x02, sim::kOpGet), 65);
+  const int got = hid_read_timeout(host.dev(), buf, sizeof buf, 0);
+  ASSERT_GT(got, 0);
+  EXPECT_LT(static_cast<std::size_t>(got), frame.size());
+  EXPECT_EQ(Bytes(buf, buf + got), Bytes(frame.begin(), frame.begin() + got));
+  EXPECT_TRUE(host.Drain().empty());
+
+  // The write fails: the device never sees the request.
+  sim::ClearTrace();
+  sim::AddFault({sim::FaultKind::kWriteFails, sim::FaultMatch::kCommand, 1, 0x04});
+  EXPECT_EQ(host.Send(1, 0x04, sim::kOpSet, {1}), -1);
+  EXPECT_TRUE(sim::Trace().empty());
+  EXPECT_EQ(sim::LiveSettings().mute, sim::FactorySettings().mute);
+  EXPECT_TRUE(host.Drain().empty());
+
+  // One read fails; the answer waits behind it.
+  sim::AddFault({sim::FaultKind::kReadError});
+  ASSERT_EQ(host.Send(1, 0x02, sim::kOpGet), 65);
+  EXPECT_EQ(hid_read_timeout(host.dev(), buf, sizeof buf, 0), -1);
+  r = host.Drain();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(simtest::ParseFrames(r[0])[0].payload, normal);
 }
 
 TEST_F(SimBus, NotReadyThenTheAnswer) {

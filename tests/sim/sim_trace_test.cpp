@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "sim/sim_control.h"
@@ -19,6 +18,18 @@ namespace {
 std::string TempPath(const char* name) {
   const char* dir = std::getenv("TMPDIR");
   return std::string(dir && *dir ? dir : "/tmp") + "/" + name + "." + std::to_string(::getpid());
+}
+
+// "> " or "< ", then bytes as two lower-case hex digits each, separated by one space.
+bool WellFormed(const std::string& line) {
+  if (line.size() < 4 || (line[0] != '>' && line[0] != '<') || line[1] != ' ') return false;
+  if ((line.size() - 2) % 3 != 2) return false;
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  for (size_t i = 2; i < line.size(); i += 3) {
+    if (!hex(line[i]) || !hex(line[i + 1])) return false;
+    if (i + 2 < line.size() && line[i + 2] != ' ') return false;
+  }
+  return true;
 }
 
 std::vector<std::string> Lines(const std::string& path) {
@@ -90,8 +101,7 @@ TEST(SimTrace, LinesOfProcessesTracingSideBySideNeverMix) {
   }
   const auto lines = Lines(path);
   EXPECT_EQ(lines.size(), static_cast<size_t>(kChildren * kRounds * 2));
-  const std::regex well_formed("[<>] [0-9a-f]{2}( [0-9a-f]{2})*");
-  for (const auto& line : lines) ASSERT_TRUE(std::regex_match(line, well_formed)) << line;
+  for (const auto& line : lines) ASSERT_TRUE(WellFormed(line)) << line;
   std::remove(path.c_str());
 }
 

@@ -45,22 +45,20 @@ TEST_F(DeviceLink, ReadAllIsAnsweredRequestByRequest) {
   EXPECT_EQ(in->Values(main_, WM_DSP_VALUE, 38), std::vector<LPARAM>{-40});
 }
 
-TEST_F(DeviceLink, SplitFrameIsCompletedByTheNextRead) {
+TEST_F(DeviceLink, SplitFrameIsCompletedWithinItsRequest) {
   sim::AddFault({sim::FaultKind::kSplitFrame, sim::FaultMatch::kCommand, 1, 0x02});
-  EXPECT_GT(ch_->Get_Main_Volume(), 0);
-  EXPECT_EQ(Take()->size(), 0u);
-  ch_->Get_Mute();
-  auto in = Take();
-  EXPECT_EQ(in->Values(main_, WM_DSP_VALUE, 2), std::vector<LPARAM>{-5});
-  // The mute reply is still on its way in the second half's report.
-  EXPECT_TRUE(in->Values(main_, WM_DSP_VALUE, 4).empty());
-  ch_->Get_Mute();
+  EXPECT_EQ(ch_->Get_Main_Volume(), 1);
+  EXPECT_EQ(Take()->Values(main_, WM_DSP_VALUE, 2), std::vector<LPARAM>{-5});
+  EXPECT_EQ(ch_->Get_Mute(), 1);
   EXPECT_EQ(Take()->Values(main_, WM_DSP_VALUE, 4).size(), 1u);
 }
 
 TEST_F(DeviceLink, CorruptAndDoubledFrames) {
+  zdev::RequestLimits limits;
+  limits.requestMs = 200;
+  ch_->SetRequestLimits(limits);
   sim::AddFault({sim::FaultKind::kCorruptChecksum, sim::FaultMatch::kCommand, 1, 0x0F});
-  EXPECT_GT(ch_->Get_CH_Lock(0), 0);
+  EXPECT_EQ(ch_->Get_CH_Lock(0), 0);  // its only reply is dropped
   EXPECT_EQ(Take()->size(), 0u);
   sim::AddFault({sim::FaultKind::kDoubleFrame, sim::FaultMatch::kCommand, 1, 0x0F});
   ch_->Get_CH_Lock(0);
