@@ -21,6 +21,7 @@
 #include "platform/appmsg.h"
 #include "platform/devnotify.h"
 #include "platform/format.h"
+#include "platform/termination.h"
 #include "toolkit/manager.h"
 #include "toolkit/window.h"
 
@@ -86,6 +87,9 @@ class CPreviewWnd : public WindowImplBase {
     filter.dbcc_classguid = GUID_DEVINTERFACE_HID;
     mNotify = RegisterDeviceNotification(GetHWND(), &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
     SetText(u"hint", u"Drag a band point to change its gain (and frequency); the change goes to the processor at once.");
+    // SIGTERM and SIGINT close the window as its close button does, so the device is told
+    // the PC leaves and the log ends with the closing lines.
+    platform::InstallTerminationHandler(GetHWND());
     Connect();
   }
 
@@ -254,6 +258,7 @@ int main() {
   wnd->CenterWindow();
   wnd->ShowWindow(true, true);
   CPaintManagerUI::MessageLoop();
+  platform::RemoveTerminationHandler();
   delete wnd;
   CPaintManagerUI::Term();
   return 0;
