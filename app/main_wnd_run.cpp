@@ -12,9 +12,8 @@ bool RunMainWindow(const std::function<void(CMainWnd*)>& created) {
   // widest monitor.
   wnd->Create(nullptr, u"Zivra DSP Audio", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 1230, 650);
   wnd->CenterWindow();
-  // A termination signal closes the window as its close button does, so the device is
-  // told that the PC leaves and the log ends in order.
-  platform::InstallTerminationHandler(wnd->GetHWND());
+  // The window's initialisation installed the termination-signal handler on it (before
+  // it connects); it goes once the loop has ended.
   if (created) created(wnd);
   CPaintManagerUI::MessageLoop();
   platform::RemoveTerminationHandler();
