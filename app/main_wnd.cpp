@@ -71,6 +71,7 @@ CMainWnd::CMainWnd() {
 }
 
 CMainWnd::~CMainWnd() {
+  if (mSignalsHooked) platform::RemoveTerminationHandler();
   mDisplayWatcher.Stop();
   // The registration lasts as long as the window object: the process ends right after
   // it, and a window that is gone must not stay a receiver.
@@ -145,7 +146,7 @@ void CMainWnd::InitWindow() {
   // The first copy, or no lock could be made at all. From here on a termination signal
   // (SIGTERM, SIGINT) closes the window as its close button does, so the device is told
   // that the PC leaves and the log ends in order, even while the first read-all runs.
-  platform::InstallTerminationHandler(GetHWND());
+  mSignalsHooked = platform::InstallTerminationHandler(GetHWND());
   mEqualizerManager.ConnectDevice(false);
   RegisterDeviceNotify(GUID_DEVINTERFACE_HID, GetHWND(), &mDevNotify);
   mDisplayWatcher.Start(GetHWND(), Settings().displayQuietMs);

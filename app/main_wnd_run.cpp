@@ -1,7 +1,6 @@
 #include "app/main_wnd_run.h"
 
 #include "app/main_wnd.h"
-#include "platform/termination.h"
 #include "toolkit/manager.h"
 
 using namespace DuiLib;
@@ -13,10 +12,9 @@ bool RunMainWindow(const std::function<void(CMainWnd*)>& created) {
   wnd->Create(nullptr, u"Zivra DSP Audio", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 1230, 650);
   wnd->CenterWindow();
   // The window's initialisation installed the termination-signal handler on it (before
-  // it connects); it goes once the loop has ended.
+  // it connects); it goes with the window.
   if (created) created(wnd);
   CPaintManagerUI::MessageLoop();
-  platform::RemoveTerminationHandler();
   const bool restart = wnd->RestartRequested();
   delete wnd;
   return restart;
