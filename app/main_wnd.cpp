@@ -26,6 +26,7 @@
 #include "platform/appmsg.h"
 #include "platform/device_events.h"
 #include "platform/format.h"
+#include "platform/termination.h"
 #include "platform/wstr.h"
 #include "toolkit/builder.h"
 #include "toolkit/edit.h"
@@ -84,6 +85,7 @@ CMainWnd::CMainWnd() {
 }
 
 CMainWnd::~CMainWnd() {
+  if (mSignalsHooked) platform::RemoveTerminationHandler();
   mDisplayWatcher.Stop();
   // The registration lasts as long as the window object: the process ends right after
   // it, and a window that is gone must not stay a receiver.
@@ -155,7 +157,10 @@ void CMainWnd::InitWindow() {
     PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     return;
   }
-  // The first copy, or no lock could be made at all.
+  // The first copy, or no lock could be made at all. From here on a termination signal
+  // (SIGTERM, SIGINT) closes the window as its close button does, so the device is told
+  // that the PC leaves and the log ends in order, even while the first read-all runs.
+  mSignalsHooked = platform::InstallTerminationHandler(GetHWND());
   mEqualizerManager.ConnectDevice(false);
   RegisterDeviceNotify(GUID_DEVINTERFACE_HID, GetHWND(), &mDevNotify);
   mDisplayWatcher.Start(GetHWND(), Settings().displayQuietMs);

@@ -111,4 +111,5 @@ class CMainWnd : public DuiLib::WindowImplBase {
 
   platform::DisplayWatcher mDisplayWatcher;
   bool mRestartRequested = false;
+  bool mSignalsHooked = false;  // SIGTERM and SIGINT close this window
 };

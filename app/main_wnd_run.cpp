@@ -1,7 +1,6 @@
 #include "app/main_wnd_run.h"
 
 #include "app/main_wnd.h"
-#include "platform/termination.h"
 #include "toolkit/manager.h"
 
 using namespace DuiLib;
@@ -12,12 +11,10 @@ bool RunMainWindow(const std::function<void(CMainWnd*)>& created) {
   // widest monitor.
   wnd->Create(nullptr, u"Zivra DSP Audio", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 1230, 650);
   wnd->CenterWindow();
-  // A termination signal closes the window as its close button does, so the device is
-  // told that the PC leaves and the log ends in order.
-  platform::InstallTerminationHandler(wnd->GetHWND());
+  // The window's initialisation installed the termination-signal handler on it (before
+  // it connects); it goes with the window.
   if (created) created(wnd);
   CPaintManagerUI::MessageLoop();
-  platform::RemoveTerminationHandler();
   const bool restart = wnd->RestartRequested();
   delete wnd;
   return restart;

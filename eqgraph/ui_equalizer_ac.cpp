@@ -6,6 +6,7 @@
 #include "platform/wstr.h"
 #include "toolkit/manager.h"
 #include "toolkit/render_paths.h"
+#include "toolkit/render_strokes.h"
 
 using namespace DuiLib;
 using curves::TruncToInt;
@@ -168,13 +169,19 @@ bool UIEqualizerAc::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI*) {
   }
 
   POINT pts[kCurvePoints];
-  PointF bez[3 * (kSpectrumPoints - 1) + 1];
-  for (int i = 0; i < mSpecCount; ++i) {
-    if (!mSpecVisible[i]) continue;
-    int n = spectrumPixels(i, pts);
-    int m = curves::CardinalToBezier(pts, n, kTension, bez);
-    // Measured spectra may be noisy or zig-zag: stroked segment by segment.
-    CRenderPaths::DrawBezierSegments(hDC, bez, m, mColors[8 + i], kPenWidth, true);
+  {
+    // Measured spectra may be noisy or zig-zag: their strokes are rasterised at a cost
+    // that follows the pixels they cover, not their crossings.
+    RECT area{};
+    IntersectRect(&area, mPlot, m_rcPaint);
+    CStrokeBatch strokes(hDC, area);
+    PointF bez[3 * (kSpectrumPoints - 1) + 1];
+    for (int i = 0; i < mSpecCount; ++i) {
+      if (!mSpecVisible[i]) continue;
+      int n = spectrumPixels(i, pts);
+      int m = curves::CardinalToBezier(pts, n, kTension, bez);
+      strokes.Beziers(bez, m, mColors[8 + i], kPenWidth);
+    }
   }
   AcPixelMap map(*this);
   for (int i = 0; i < mEqCount; ++i) {

@@ -42,44 +42,6 @@ bool StrokeBeziers(HDC hDC, const P* pts, int count, DWORD color, float width, b
 }
 }  // namespace
 
-bool CRenderPaths::DrawBezierSegments(HDC hDC, const PointF* pts, int count, DWORD color, float width,
-                                      bool antialias) {
-  if (!hDC || !pts || count < 4 || (count - 1) % 3 != 0) return false;
-  QPainter* p = hDC->Painter();
-  p->save();
-  p->setRenderHint(QPainter::Antialiasing, antialias);
-  QPen pen(QColor(static_cast<int>((color >> 16) & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                  static_cast<int>(color & 0xFF), static_cast<int>((color >> 24) & 0xFF)));
-  pen.setWidthF(width);
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::BevelJoin);
-  p->setPen(pen);
-  p->setBrush(Qt::NoBrush);
-  QPointF line[66];
-  for (int i = 0; i + 3 < count; i += 3) {
-    const QPointF p0(pts[i].x, pts[i].y), p1(pts[i + 1].x, pts[i + 1].y), p2(pts[i + 2].x, pts[i + 2].y),
-        p3(pts[i + 3].x, pts[i + 3].y);
-    // The control points' distance from the chord bounds the curve's distance from it;
-    // n straight pieces leave at most that distance / n^2 (a quarter pixel here).
-    const QPointF d = p3 - p0;
-    const double len = std::hypot(d.x(), d.y());
-    auto away = [&](QPointF q) {
-      if (len < 1e-9) return std::hypot(q.x() - p0.x(), q.y() - p0.y());
-      return std::abs((q.x() - p0.x()) * d.y() - (q.y() - p0.y()) * d.x()) / len;
-    };
-    const double dev = std::max(away(p1), away(p2));
-    const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(dev * 4.0))), 1, 64);
-    line[0] = p0;
-    for (int k = 1; k <= n; ++k) {
-      const double t = static_cast<double>(k) / n, u = 1.0 - t;
-      line[k] = u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
-    }
-    p->drawPolyline(line, n + 1);
-  }
-  p->restore();
-  return true;
-}
-
 bool CRenderPaths::DrawBeziers(HDC hDC, const PointF* pts, int count, DWORD color, float width, bool antialias) {
   return StrokeBeziers(hDC, pts, count, color, width, antialias);
 }

@@ -29,11 +29,6 @@ class CRenderPaths {
   // be 3k+1, k >= 1); false when rejected. A width of 0 draws the thinnest line.
   static bool DrawBeziers(HDC hDC, const PointF* pts, int count, DWORD color, float width, bool antialias);
   static bool DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color, float width, bool antialias);
-  // The same curve stroked one segment at a time, each flattened to within a quarter of a
-  // pixel. For curves whose segments cross the same pixel rows many times (noisy or
-  // zig-zag data): one path of them costs the rasteriser the square of its crossings per
-  // row, one stroke per segment does not.
-  static bool DrawBezierSegments(HDC hDC, const PointF* pts, int count, DWORD color, float width, bool antialias);
 };
 
 }  // namespace DuiLib

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/main_wnd.h"
+#include "app/msg_wnd.h"
 #include "eqgraph/sbutton.h"
 #include "platform/appmsg.h"
 #include "sim/sim_control.h"
@@ -64,12 +65,11 @@ inline void TakePendingQuit() {
   DuiLib::CPaintManagerUI::MessageLoop();
 }
 
-// The next message box (a modal window with the message box's text control) is handed
-// to fn; other modal windows that open first, such as the loading box of a connect, are
-// left to close on their own.
+// The next message box is handed to fn; other modal windows that open first, such as the
+// loading box of a connect, are left to close on their own.
 inline void AnswerNextMessageBox(std::function<void(DuiLib::CWindowWnd*)> fn) {
   uitest::AnswerNextModal([fn](DuiLib::CWindowWnd* w) {
-    if (!uitest::Manager(w) || !uitest::Manager(w)->FindControl(u"MessageText")) {
+    if (!dynamic_cast<CMsgWnd*>(w)) {
       AnswerNextMessageBox(fn);
       return;
     }

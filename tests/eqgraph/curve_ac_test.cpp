@@ -2,7 +2,11 @@
 // the spline conversion behind its spectra.
 #include <gtest/gtest.h>
 
+#include <QPainterPath>
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
 
 #include "curve_fixture.h"
 #include "eqgraph/curve_support.h"
@@ -61,6 +65,138 @@ TEST(CurveAc, SpectrumPointsAreHeldJustOutsideThePlot) {
     const int i = 120 - k;  // walked from the highest frequency down
     const LONG expected = (i % 4 == 0 || i % 4 == 2) ? 50 - 4 : (i % 4 == 1) ? 450 + 4 : h->yFromGain(-7.5f) + 0.5f;
     EXPECT_EQ(pts[k].y, expected) << i;
+  }
+}
+
+// Spectra of 121 points over the view's frequency range, one shape for all channels
+// (shifted per channel so that the lines do not lie on each other).
+enum class Shape { Room, Noise, ZigZag100 };
+void Spectra(Shape shape, int channels, std::vector<double>& x, std::vector<double>& y) {
+  x.assign(channels * 121, 0.0);
+  y.assign(channels * 121, 0.0);
+  std::mt19937 rng(11);
+  std::normal_distribution<double> noise(0.0, 3.0);
+  for (int c = 0; c < channels; ++c)
+    for (int k = 0; k < 121; ++k) {
+      const double f = 20.0 * std::pow(1000.0, k / 120.0);
+      x[121 * c + k] = f;
+      double v = 0.0;
+      switch (shape) {
+        case Shape::Room: v = 4.0 * std::sin(std::log(f) * 2.1 + c) + 2.0 * std::sin(std::log(f) * 5.3) - 2 * c; break;
+        case Shape::Noise: v = noise(rng) + 3 * c - 9; break;
+        case Shape::ZigZag100: v = ((k + c) & 1) ? 100.0 : -100.0; break;
+      }
+      y[121 * c + k] = v;
+    }
+}
+
+// What the painter's own anti-aliased stroke of the same spline draws: the view's grid
+// with each visible spectrum stroked as one path, width 2, round ends.
+QImage PainterStroked(Host<UIEqualizerAc>& h, int w, int hh) {
+  Host<UIEqualizerAc> grid(100, h->GetPos());
+  grid->SetAttribute(u"bkcolor", u"#FF252A33");
+  QImage img = grid.Paint(w, hh);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const RECT pos = h->GetPos();
+  p.setClipRect(QRect(pos.left, pos.top, pos.right - pos.left, pos.bottom - pos.top));
+  for (int i = 0; i < h->spectrumCount(); ++i) {
+    if (!h->spectrumVisible(i)) continue;
+    POINT pts[121];
+    DuiLib::PointF bez[3 * 120 + 1];
+    const int m = curves::CardinalToBezier(pts, h->spectrumPixels(i, pts), 0.5f, bez);
+    QPainterPath path(QPointF(bez[0].x, bez[0].y));
+    for (int k = 1; k + 2 < m; k += 3)
+      path.cubicTo(QPointF(bez[k].x, bez[k].y), QPointF(bez[k + 1].x, bez[k + 1].y), QPointF(bez[k + 2].x, bez[k + 2].y));
+    const DWORD c = h->color(8 + i);
+    QPen pen(QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+    pen.setWidthF(2.0);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.drawPath(path);
+  }
+  return img;
+}
+
+struct Difference {
+  int largest = 0;  // the largest difference of one channel of one pixel
+  int marked = 0;   // pixels differing by more than a quarter of the range
+  int drawn = 0;    // pixels the reference changed from the grid
+};
+Difference Compare(const QImage& a, const QImage& b, const QImage& grid) {
+  Difference d;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      const int diff = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q))});
+      d.largest = std::max(d.largest, diff);
+      if (diff > 64) ++d.marked;
+      if (b.pixel(x, y) != grid.pixel(x, y)) ++d.drawn;
+    }
+  return d;
+}
+
+// Measured spectra look as the painter's own stroke draws them, at 100 and 150 %: each
+// channel alone (where lines of two colours cross, the blend of their edges differs more)
+// differs from it by no more than a small share of the colour range in any pixel, and
+// by more than a quarter in hardly any.
+TEST(CurveAc, SpectraLookAsThePaintersStrokeDrawsThem) {
+  for (Shape shape : {Shape::Room, Shape::Noise})
+    for (int scale : {100, 150}) {
+      const int w = 860 * scale / 100, hh = 300 * scale / 100;
+      Host<UIEqualizerAc> h(scale, RECT{0, 0, w, hh});
+      h->SetAttribute(u"bkcolor", u"#FF252A33");
+      const QImage grid = h.Paint(w, hh);
+      std::vector<double> x, y;
+      Spectra(shape, 8, x, y);
+      const std::string name = std::string(shape == Shape::Room ? "room" : "noise") + "_" + std::to_string(scale);
+      for (int c = 0; c < 8; ++c) {
+        unsigned char vis[8] = {};
+        vis[c] = 1;
+        h->setSpectrumCurves(x.data(), y.data(), 8, 0, vis);
+        const Difference d = Compare(h.Paint(w, hh), PainterStroked(h, w, hh), grid);
+        EXPECT_GT(d.drawn, w) << name << " channel " << c;
+        EXPECT_LE(d.largest, 128) << name << " channel " << c;
+        EXPECT_LE(d.marked, d.drawn / 200) << name << " channel " << c << " drawn " << d.drawn;
+      }
+      const unsigned char all[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+      h->setSpectrumCurves(x.data(), y.data(), 8, 0, all);
+      h.Paint(w, hh).save(QString::fromStdString(RenderPath("ac_spectra_" + name + ".png")));
+      PainterStroked(h, w, hh).save(QString::fromStdString(RenderPath("ac_spectra_" + name + "_ref.png")));
+    }
+}
+
+// A zig-zag between +100 and -100 dB from one point to the next, as a reply can carry:
+// every channel's lines run from the top row of the plot to its bottom row, and nothing
+// is drawn outside the control.
+TEST(CurveAc, ZigZagFarBeyondThePlotIsDrawnAcrossItAndNotOutside) {
+  for (int scale : {100, 150}) {
+    const int w = 860 * scale / 100, hh = 300 * scale / 100;
+    Host<UIEqualizerAc> h(scale, RECT{20, 30, 20 + w, 30 + hh});
+    h->SetAttribute(u"bkcolor", u"#FF252A33");
+    std::vector<double> x, y;
+    Spectra(Shape::ZigZag100, 8, x, y);
+    const unsigned char vis[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    h->setSpectrumCurves(x.data(), y.data(), 8, 0, vis);
+    const QImage img = h.Paint(w + 40, hh + 60);
+    EXPECT_EQ(CountNot(img, 0xff000000, QRect(0, 0, w + 40, 30)), 0) << scale;
+    EXPECT_EQ(CountNot(img, 0xff000000, QRect(0, 30 + hh, w + 40, 30)), 0) << scale;
+    EXPECT_EQ(CountNot(img, 0xff000000, QRect(0, 0, 20, hh + 60)), 0) << scale;
+    EXPECT_EQ(CountNot(img, 0xff000000, QRect(20 + w, 0, 20, hh + 60)), 0) << scale;
+    for (int c = 0; c < 8; ++c) {
+      unsigned char one[8] = {};
+      one[c] = 1;
+      h->setSpectrumCurves(x.data(), y.data(), 8, 0, one);
+      const QImage alone = h.Paint(w + 40, hh + 60);
+      const QRgb colour = h->color(8 + c) | 0xff000000;
+      // One line up and one down per point, from the top row to the bottom row.
+      EXPECT_GT(CountColor(alone, colour, 10, QRect(20, 30, w, 1)), 50) << scale << " channel " << c << " top";
+      EXPECT_GT(CountColor(alone, colour, 10, QRect(20, 30 + hh - 1, w, 1)), 50) << scale << " channel " << c;
+      EXPECT_GT(CountColor(alone, colour, 10, QRect(20, 30 + hh / 2, w, 1)), 100) << scale << " channel " << c;
+    }
+    img.save(QString::fromStdString(RenderPath("ac_zigzag_" + std::to_string(scale) + ".png")));
   }
 }
 
