@@ -22,7 +22,7 @@ inline std::uint32_t Div255(std::uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 // Lines longer than this many widths of the area are drawn in the column form.
-constexpr double kExactLengthInWidths = 6.0;
+constexpr double kExactLengthInWidths = 5.0;
 // Floor and ceiling to int for values well inside the int range (points are held there).
 inline int FloorInt(float v) {
   const int i = static_cast<int>(v);

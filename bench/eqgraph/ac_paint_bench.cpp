@@ -1,6 +1,7 @@
 // The auto-calibration view against the 16.7 ms of a 60 Hz frame: one paint at its size
 // (860 x 300 at 100 %, scaled at 150 %) with eight measured spectra of 121 points as a
-// reply can carry them: a measured room, white noise, and zig-zags alternating between
+// reply can carry them: a measured room, white noise (3 dB spread), and zig-zags
+// alternating between +-2.4 dB (the longest line still drawn from each pixel's distance),
 // +-19 dB and +-100 dB from one point to the next. The program prints each as a share of
 // a frame after the runs.
 #include <benchmark/benchmark.h>
@@ -26,8 +27,8 @@ using namespace DuiLib;
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kPoints = UIEqualizerAc::kSpectrumPoints;
 
-enum Shape { kRoom = 0, kNoise = 1, kZigZag19 = 2, kZigZag100 = 3 };
-const char* const kShapeNames[] = {"room", "noise", "zigzag19", "zigzag100"};
+enum Shape { kRoom = 0, kNoise = 1, kZigZag2 = 2, kZigZag19 = 3, kZigZag100 = 4 };
+const char* const kShapeNames[] = {"room", "noise", "zigzag2.4", "zigzag19", "zigzag100"};
 
 void MakeSpectra(Shape shape, std::vector<double>& x, std::vector<double>& y) {
   x.assign(8 * kPoints, 0.0);
@@ -42,6 +43,7 @@ void MakeSpectra(Shape shape, std::vector<double>& x, std::vector<double>& y) {
       switch (shape) {
         case kRoom: v = 4.0 * std::sin(std::log(f) * 2.1 + c) + 2.0 * std::sin(std::log(f) * 5.3); break;
         case kNoise: v = noise(rng); break;
+        case kZigZag2: v = (i & 1) ? 2.4 : -2.4; break;
         case kZigZag19: v = (i & 1) ? 19.0 : -19.0; break;
         case kZigZag100: v = (i & 1) ? 100.0 : -100.0; break;
       }
@@ -74,7 +76,7 @@ void BM_AcPaint(benchmark::State& state) {
   state.SetLabel(kShapeNames[shape]);
 }
 BENCHMARK(BM_AcPaint)
-    ->ArgsProduct({{100, 150}, {kRoom, kNoise, kZigZag19, kZigZag100}})
+    ->ArgsProduct({{100, 150}, {kRoom, kNoise, kZigZag2, kZigZag19, kZigZag100}})
     ->Unit(benchmark::kMillisecond);
 
 class FrameReporter : public benchmark::ConsoleReporter {
