@@ -37,6 +37,9 @@ TEST_P(DemoSignals, EndTheProgramThroughItsClosePath) {
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(120);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A lock of its own: a copy of the program running elsewhere for this user would
+    // otherwise make this one the second copy, which waits at its notice.
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     if (!std::freopen("/dev/null", "w", stdout)) ::_exit(121);
     ::execl(ZIVRA_DEMO_PROGRAM, ZIVRA_DEMO_PROGRAM, static_cast<char*>(nullptr));
     ::_exit(122);
