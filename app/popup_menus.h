@@ -9,7 +9,7 @@
 #include "toolkit/menu.h"
 
 class EqualizerManager;
-struct DspProfile;
+class DspProfile;
 
 namespace popup_menus {
 

@@ -14,7 +14,7 @@
 
 class EqualizerManager;
 class HidCmdChannel;
-struct DspProfile;
+class DspProfile;
 class UIEqualizerAc;
 
 namespace DuiLib {

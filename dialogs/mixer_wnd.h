@@ -8,7 +8,7 @@
 
 class EqualizerManager;
 class HidCmdChannel;
-struct DspProfile;
+class DspProfile;
 
 namespace DuiLib {
 class CEditUI;
