@@ -302,12 +302,22 @@ void CPaintManagerUI::Paint(QPainter* painter, const RECT& rcPaint) {
 void CPaintManagerUI::PaintRegion(QPainter* painter, const QRegion& region) {
   const QRect box = region.boundingRect();
   if (box.isEmpty()) return;
+  UpdateLayout();
+  // A root that fills itself with an opaque colour covers the black ground anyway.
+  bool opaqueRoot = false;
+  if (CRenderEngine::CachingEnabled() && m_pRoot && m_pRoot->IsVisible()) {
+    const SIZE round = m_pRoot->GetBorderRound();
+    opaqueRoot = (m_pRoot->GetBkColor() >> 24) == 0xFF && m_pRoot->GetBkColor2() == 0 && round.cx <= 0 && round.cy <= 0;
+  }
   auto paintRect = [&](const QRect& r, bool clip) {
     if (clip) {
       painter->save();
       painter->setClipRect(r, Qt::IntersectClip);
     }
-    painter->fillRect(r, Qt::black);
+    const RECT root = m_pRoot ? m_pRoot->GetPos() : RECT{};
+    const bool covered = opaqueRoot && root.left <= r.left() && root.top <= r.top() && root.right > r.right() &&
+                         root.bottom > r.bottom();
+    if (!covered) painter->fillRect(r, Qt::black);
     Paint(painter, RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
     if (clip) painter->restore();
   };

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/language_texts.h"
 #include "app/skin_setup.h"
@@ -28,6 +29,7 @@
 #include "toolkit/edit.h"
 #include "toolkit/manager.h"
 #include "toolkit/render.h"
+#include "toolkit/render_paths.h"
 #include "toolkit/slider.h"
 #include "toolkit/testing/ui_driver.h"
 #include "toolkit/window.h"
@@ -125,6 +127,15 @@ QImage FreshPaint(CPaintManagerUI& pm, QSize size, bool caching) {
   return image;
 }
 
+// A picture with the places of the window's open child widgets (an edit box's editor)
+// blanked: they draw themselves, and the window's own paint never reaches under them.
+QImage WithoutChildren(QImage image, QWidget* host) {
+  QPainter p(&image);
+  for (QObject* o : host->children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible()) p.fillRect(w->geometry(), Qt::cyan);
+  return image;
+}
+
 // The first pixel where two pictures differ, for the failure message.
 std::string FirstDifference(const QImage& a, const QImage& b) {
   if (a.size() != b.size()) return "sizes differ";
@@ -205,10 +216,20 @@ TEST_P(PaintCacheTest, RepaintsOfEditsShowWhatAFreshPaintShows) {
   }
   UiDriver::Release(eq, POINT{start.x, start.y - 14});
   UiDriver::Pump();
+  {
+    const QImage shown = WithoutChildren(screen.image, host);
+    const QImage fresh = WithoutChildren(FreshPaint(wnd->PM(), host->size(), false), host);
+    EXPECT_TRUE(shown == fresh) << "after the drag: " << FirstDifference(shown, fresh);
+  }
   // Another output chosen (its button selected, the first one not), hovering and pressing
   // buttons and the band sliders (hot and pushed states), a slider moved by the wheel.
   UiDriver::Click(m.mChEnable[2]);
   UiDriver::Pump();
+  {
+    const QImage shown = WithoutChildren(screen.image, host);
+    const QImage fresh = WithoutChildren(FreshPaint(wnd->PM(), host->size(), false), host);
+    EXPECT_TRUE(shown == fresh) << "another output: " << FirstDifference(shown, fresh);
+  }
   UiDriver::Move(m.mBtnResetEq, UiDriver::PointIn(m.mBtnResetEq), false);
   UiDriver::Pump();
   UiDriver::Press(m.mBtnBypass);
@@ -230,8 +251,45 @@ TEST_P(PaintCacheTest, RepaintsOfEditsShowWhatAFreshPaintShows) {
   UiDriver::Click(m.mChEnable[0]);
   UiDriver::Pump();
   EXPECT_GT(screen.paints, 5);
-  const QImage fresh = FreshPaint(wnd->PM(), host->size(), false);
-  EXPECT_TRUE(screen.image == fresh) << FirstDifference(screen.image, fresh);
+  const QImage shown = WithoutChildren(screen.image, host);
+  const QImage fresh = WithoutChildren(FreshPaint(wnd->PM(), host->size(), false), host);
+  EXPECT_TRUE(shown == fresh) << "at the end: " << FirstDifference(shown, fresh);
+}
+
+// A kept stroke redrawn for new points, a new colour or a new width, against stroking each
+// directly, over a ground with other strokes under it.
+TEST(StrokeCache, EachCallShowsWhatDrawingDirectlyShows) {
+  SetUpSkin();
+  auto curve = [](int lift, int wave) {
+    std::vector<POINT> pts;
+    for (int i = 0; i < 3 * 20 + 1; ++i)
+      pts.push_back(POINT{10 + i * 9, 120 - lift + static_cast<int>(((i * wave) % 17) * 3) - (i > 30 ? lift : 0)});
+    return pts;
+  };
+  struct Call {
+    std::vector<POINT> pts;
+    DWORD color;
+    float width;
+  };
+  const std::vector<Call> calls = {{curve(0, 5), 0xFF20C0F0, 3.0f}, {curve(0, 5), 0xFF20C0F0, 3.0f},
+                                   {curve(14, 5), 0xFF20C0F0, 3.0f}, {curve(14, 7), 0xFF20C0F0, 3.0f},
+                                   {curve(14, 7), 0xFFF04020, 3.0f}, {curve(14, 7), 0xFFF04020, 4.5f},
+                                   {curve(3, 2), 0x80F04020, 2.0f},  {curve(3, 2), 0xFF808080, 2.0f}};
+  CStrokeCache cache;
+  for (size_t k = 0; k < calls.size(); ++k) {
+    QImage kept(640, 260, QImage::Format_ARGB32_Premultiplied), direct(640, 260, QImage::Format_ARGB32_Premultiplied);
+    for (QImage* image : {&kept, &direct}) {
+      image->fill(QColor(30, 34, 40));
+      QPainter p(image);
+      UIRenderContext ctx(&p);
+      const std::vector<POINT> under = curve(40, 3);
+      CRenderPaths::DrawBeziers(&ctx, under.data(), static_cast<int>(under.size()), 0xFF60FF60, 3.0f, true);
+      const Call& c = calls[k];
+      if (image == &kept) cache.DrawBeziers(&ctx, c.pts.data(), static_cast<int>(c.pts.size()), c.color, c.width, true);
+      else CRenderPaths::DrawBeziers(&ctx, c.pts.data(), static_cast<int>(c.pts.size()), c.color, c.width, true);
+    }
+    EXPECT_TRUE(kept == direct) << "call " << k << ": " << FirstDifference(kept, direct);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ScalesAndLanguages, PaintCacheTest,
