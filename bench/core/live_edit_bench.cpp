@@ -57,9 +57,9 @@ class BenchWnd : public WindowImplBase {
   void Notify(TNotifyUI& msg) override {
     const CDuiString type = msg.sType;
     const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
-    const int i = msg.pSender ? std::atoi(std::string(msg.pSender->GetUserData().begin(),
-                                                      msg.pSender->GetUserData().end()).c_str())
-                              : 0;
+    // The user data is taken once: two calls would give two strings to iterate across.
+    const CDuiString user = msg.pSender ? CDuiString(msg.pSender->GetUserData()) : CDuiString();
+    const int i = std::atoi(std::string(user.begin(), user.end()).c_str());
     if (name == u"equalizer" && i >= 0) {
       if (type == u"equalizer_eq") manager.EqualizerCallback(i, 0);
       else if (type == u"equalizer_hp") manager.EqualizerCallback(i, 1);

@@ -67,9 +67,8 @@ class MainLayoutWnd : public WindowImplBase {
   void Notify(TNotifyUI& msg) override {
     const CDuiString type = msg.sType;
     const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
-    const std::string data(msg.pSender ? std::string(msg.pSender->GetUserData().begin(),
-                                                     msg.pSender->GetUserData().end())
-                                       : std::string());
+    const CDuiString user = msg.pSender ? CDuiString(msg.pSender->GetUserData()) : CDuiString();
+    const std::string data(user.begin(), user.end());
     const int i = std::atoi(data.c_str());
     if (name == u"equalizer") {
       if (type == u"equalizer_eq") manager.EqualizerCallback(i, 0);
