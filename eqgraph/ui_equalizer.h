@@ -15,6 +15,7 @@
 #include "eqgraph/eq_band.h"
 #include "toolkit/control.h"
 #include "toolkit/render_layer.h"
+#include "toolkit/render_paths.h"
 
 class UIEqualizer : public DuiLib::CControlUI {
  public:
@@ -208,6 +209,7 @@ class UIEqualizer : public DuiLib::CControlUI {
   bool mLayerCache = true;
   DuiLib::CRenderLayer mGridLayer;   // background and grid
   DuiLib::CRenderLayer mCurveLayer;  // the grid layer with the other curves on it
+  DuiLib::CStrokeCache mOtherStrokes[kMaxCurves];  // each other curve's stroke, kept
   GridKey mGridKey;
   CurveKey mCurveKey;
   double mLayerX[kMaxCurves][kCurvePoints] = {};

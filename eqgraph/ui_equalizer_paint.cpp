@@ -208,7 +208,8 @@ void UIEqualizer::PaintOtherCurves(HDC hDC) {
     if (i == mCurrentCurve || !mCurveVisible[i]) continue;
     int n = curves::SmoothedPoints(mCurveX[i], mCurveY[i], kCurvePoints, kCurveLo, kCurveHi, map, pts);
     // The lowest-frequency point is left out; a count not of the form 3k+1 is refused.
-    CRenderPaths::DrawBeziers(hDC, pts, n - 1, curvePenColor(i), curvePenWidth(i), true);
+    // Curves a drag leaves alone are copied from their kept strokes.
+    mOtherStrokes[i].DrawBeziers(hDC, pts, n - 1, curvePenColor(i), curvePenWidth(i), true);
   }
 }
 

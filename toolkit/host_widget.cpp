@@ -44,11 +44,11 @@ WPARAM KeyState(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
 
 void HostWidget::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  QRect r = e->rect();
-  p.fillRect(r, Qt::black);
-  if (!wnd_ || !pm_) return;
-  RECT rc{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-  pm_->Paint(&p, rc);
+  if (!wnd_ || !pm_) {
+    p.fillRect(e->rect(), Qt::black);
+    return;
+  }
+  pm_->PaintRegion(&p, e->region());
 }
 
 void HostWidget::mousePressEvent(QMouseEvent* e) {

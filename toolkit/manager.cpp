@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QPainter>
+#include <QRegion>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
@@ -296,6 +297,42 @@ void CPaintManagerUI::Paint(QPainter* painter, const RECT& rcPaint) {
   UIRenderContext ctx(painter);
   m_pRoot->DoPaint(&ctx, rcPaint, nullptr);
   ++m_nPaintCount;
+}
+
+void CPaintManagerUI::PaintRegion(QPainter* painter, const QRegion& region) {
+  const QRect box = region.boundingRect();
+  if (box.isEmpty()) return;
+  UpdateLayout();
+  // A root that fills itself with an opaque colour covers the black ground anyway.
+  bool opaqueRoot = false;
+  if (CRenderEngine::CachingEnabled() && m_pRoot && m_pRoot->IsVisible()) {
+    const SIZE round = m_pRoot->GetBorderRound();
+    opaqueRoot = (m_pRoot->GetBkColor() >> 24) == 0xFF && m_pRoot->GetBkColor2() == 0 && round.cx <= 0 && round.cy <= 0;
+  }
+  auto paintRect = [&](const QRect& r, bool clip) {
+    if (clip) {
+      painter->save();
+      painter->setClipRect(r, Qt::IntersectClip);
+    }
+    const RECT root = m_pRoot ? m_pRoot->GetPos() : RECT{};
+    const bool covered = opaqueRoot && root.left <= r.left() && root.top <= r.top() && root.right > r.right() &&
+                         root.bottom > r.bottom();
+    if (!covered) painter->fillRect(r, Qt::black);
+    Paint(painter, RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    if (clip) painter->restore();
+  };
+  // Qt splits a region into bands of rectangles; painting each costs a walk of the tree,
+  // so a region of many pieces, or one that fills most of its box, is painted as the box.
+  constexpr int kMaxPieces = 12;
+  const int pieces = region.rectCount();
+  long long area = 0;
+  for (const QRect& r : region) area += static_cast<long long>(r.width()) * r.height();
+  const long long boxArea = static_cast<long long>(box.width()) * box.height();
+  if (!CRenderEngine::CachingEnabled() || pieces <= 1 || pieces > kMaxPieces || area * 10 > boxArea * 7) {
+    paintRect(box, false);
+    return;
+  }
+  for (const QRect& r : region) paintRect(r, true);
 }
 
 // ---------------------------------------------------------------- DPI

@@ -16,6 +16,7 @@
 
 class QWidget;
 class QFont;
+class QRegion;
 
 namespace DuiLib {
 
@@ -127,6 +128,9 @@ class CPaintManagerUI {
   void UpdateLayout();
   // Paints the region into the painter (layout first if needed).
   void Paint(QPainter* painter, const RECT& rcPaint);
+  // Paints the parts of a dirty region on a black ground: each of its rectangles on its
+  // own (clipped to it) when they cover much less than their bounding box, else the box.
+  void PaintRegion(QPainter* painter, const QRegion& region);
   int GetPaintCount() const { return m_nPaintCount; }
 
   // ---- DPI ----

@@ -5,7 +5,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
+#include <atomic>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
 
 #include "platform/wstr.h"
 #include "toolkit/manager.h"
@@ -260,12 +265,86 @@ void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, DuiSt
   p->restore();
 }
 
+namespace {
+std::atomic<bool> g_caching{true};
+
+// Parsed image descriptions: controls hand the same few strings over on every paint.
+struct ParseCache {
+  std::mutex mu;
+  std::unordered_map<std::u16string, TDrawInfo> map;
+  static constexpr size_t kMax = 2048;
+};
+ParseCache& Parsed() {
+  static ParseCache c;
+  return c;
+}
+
+TDrawInfo ParseCached(DuiStr desc) {
+  if (!g_caching.load(std::memory_order_relaxed)) return TDrawInfo::Parse(desc);
+  ParseCache& c = Parsed();
+  std::u16string key(desc);
+  {
+    std::lock_guard<std::mutex> lock(c.mu);
+    auto it = c.map.find(key);
+    if (it != c.map.end()) return it->second;
+  }
+  TDrawInfo info = TDrawInfo::Parse(desc);
+  std::lock_guard<std::mutex> lock(c.mu);
+  if (c.map.size() >= ParseCache::kMax) c.map.clear();
+  c.map.emplace(std::move(key), info);
+  return info;
+}
+
+// Skin images drawn stretched (a nine-slice frame, a bitmap at another scale) are kept as
+// drawn, at the size of their destination, and copied 1:1 afterwards. An entry is made by
+// the same draw calls on a transparent image, so the copy composes to the same pixels.
+// It is keyed by the decoded image's identity (a reloaded or replaced image has a new
+// one), the source part, the destination size and the slicing, so a change of text,
+// language, scale, state or size picks another entry.
+struct StretchKey {
+  qint64 image;
+  LONG src[4];
+  int w, h;
+  LONG corner[8];
+  bool hole;
+  bool operator<(const StretchKey& o) const {
+    return std::tie(image, src[0], src[1], src[2], src[3], w, h, corner[0], corner[1], corner[2], corner[3],
+                    corner[4], corner[5], corner[6], corner[7], hole) <
+           std::tie(o.image, o.src[0], o.src[1], o.src[2], o.src[3], o.w, o.h, o.corner[0], o.corner[1],
+                    o.corner[2], o.corner[3], o.corner[4], o.corner[5], o.corner[6], o.corner[7], o.hole);
+  }
+};
+struct StretchCache {
+  std::mutex mu;
+  std::map<StretchKey, QImage> map;
+  size_t bytes = 0;
+  static constexpr size_t kMaxBytes = 24u << 20;
+};
+StretchCache& Stretched() {
+  static StretchCache c;
+  return c;
+}
+}  // namespace
+
+void CRenderEngine::SetCaching(bool on) { g_caching.store(on); }
+bool CRenderEngine::CachingEnabled() { return g_caching.load(std::memory_order_relaxed); }
+
+void CRenderEngine::ClearCaches() {
+  {
+    std::lock_guard<std::mutex> lock(Parsed().mu);
+    Parsed().map.clear();
+  }
+  std::lock_guard<std::mutex> lock(Stretched().mu);
+  Stretched().map.clear();
+  Stretched().bytes = 0;
+}
+
 bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem, const RECT& rcPaint,
                                     DuiStr desc, DuiStr modify) {
   if (desc.empty()) return false;
-  TDrawInfo info = TDrawInfo::Parse(desc);
+  TDrawInfo info = ParseCached(desc);
   if (!modify.empty()) {
-    TDrawInfo mod = TDrawInfo::Parse(modify);
+    TDrawInfo mod = ParseCached(modify);
     if (!mod.sName.empty() && modify.find(u'=') != DuiStr::npos) info.sName = mod.sName;
     if (mod.bDest) { info.rcDest = mod.rcDest; info.bDest = true; }
     if (mod.bSource) { info.rcSource = mod.rcSource; info.bSource = true; }
@@ -297,18 +376,27 @@ bool CRenderEngine::DrawImageInfo(HDC hDC, CPaintManagerUI* pManager, const RECT
   }
   RECT clip;
   if (!IntersectRect(&clip, dst, rcPaint)) return true;
-  QPainter* p = hDC->Painter();
-  p->save();
-  p->setClipRect(ToQRect(clip), Qt::IntersectClip);
-  p->setRenderHint(QPainter::SmoothPixmapTransform, true);
-  if (info.uFade < 255) p->setOpacity(std::max(0, info.uFade) / 255.0);
+  // The draw calls (destination, image, source) of the picture, plain or nine-slice.
+  struct Piece {
+    QRect d, s;
+  };
+  Piece pieces[9];
+  int count = 0;
+  bool stretched = false;
   const RECT& c = info.rcCorner;
+  auto add = [&](const QRect& d, const QRect& s) {
+    if (d.width() <= 0 || d.height() <= 0 || s.width() <= 0 || s.height() <= 0) return;
+    pieces[count++] = Piece{d, s};
+    stretched = stretched || d.size() != s.size();
+  };
+  LONG sl = 0, st = 0, sr = 0, sb = 0, dl = 0, dt = 0, dr = 0, db = 0;
   if (c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0) {
-    p->drawImage(ToQRect(dst), qi, ToQRect(src));
+    pieces[count++] = Piece{ToQRect(dst), ToQRect(src)};
+    stretched = pieces[0].d.size() != pieces[0].s.size();
   } else {
     // Nine-slice: corners keep their size (scaled), edges and middle stretch.
-    LONG sl = srcScale(c.left), st = srcScale(c.top), sr = srcScale(c.right), sb = srcScale(c.bottom);
-    LONG dl = dscale(c.left), dt = dscale(c.top), dr = dscale(c.right), db = dscale(c.bottom);
+    sl = srcScale(c.left), st = srcScale(c.top), sr = srcScale(c.right), sb = srcScale(c.bottom);
+    dl = dscale(c.left), dt = dscale(c.top), dr = dscale(c.right), db = dscale(c.bottom);
     LONG sx[4] = {src.left, src.left + sl, src.right - sr, src.right};
     LONG sy[4] = {src.top, src.top + st, src.bottom - sb, src.bottom};
     LONG dx[4] = {dst.left, dst.left + dl, dst.right - dr, dst.right};
@@ -316,11 +404,50 @@ bool CRenderEngine::DrawImageInfo(HDC hDC, CPaintManagerUI* pManager, const RECT
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i) {
         if (info.bHole && i == 1 && j == 1) continue;
-        QRect d(dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]);
-        QRect s(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]);
-        if (d.width() > 0 && d.height() > 0 && s.width() > 0 && s.height() > 0) p->drawImage(d, qi, s);
+        add(QRect(dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]),
+            QRect(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]));
       }
   }
+  QPainter* p = hDC->Painter();
+  const QRect whole = ToQRect(dst);
+  if (stretched && CachingEnabled() && !whole.isEmpty() && p->deviceTransform().type() <= QTransform::TxTranslate) {
+    StretchKey key{qi.cacheKey(), {src.left, src.top, src.right, src.bottom}, whole.width(), whole.height(),
+                   {sl, st, sr, sb, dl, dt, dr, db}, info.bHole};
+    StretchCache& cache = Stretched();
+    QImage drawn;
+    {
+      std::lock_guard<std::mutex> lock(cache.mu);
+      auto it = cache.map.find(key);
+      if (it != cache.map.end()) drawn = it->second;
+    }
+    if (drawn.isNull()) {
+      drawn = QImage(whole.size(), QImage::Format_ARGB32_Premultiplied);
+      drawn.fill(Qt::transparent);
+      QPainter q(&drawn);
+      q.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      q.translate(-whole.left(), -whole.top());
+      for (int i = 0; i < count; ++i) q.drawImage(pieces[i].d, qi, pieces[i].s);
+      q.end();
+      std::lock_guard<std::mutex> lock(cache.mu);
+      const size_t size = static_cast<size_t>(drawn.sizeInBytes());
+      if (cache.bytes + size > StretchCache::kMaxBytes) {
+        cache.map.clear();
+        cache.bytes = 0;
+      }
+      if (cache.map.emplace(key, drawn).second) cache.bytes += size;
+    }
+    const QRect part = ToQRect(clip);
+    p->save();
+    if (info.uFade < 255) p->setOpacity(std::max(0, info.uFade) / 255.0);
+    p->drawImage(part.topLeft(), drawn, part.translated(-whole.topLeft()));
+    p->restore();
+    return true;
+  }
+  p->save();
+  p->setClipRect(ToQRect(clip), Qt::IntersectClip);
+  p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  if (info.uFade < 255) p->setOpacity(std::max(0, info.uFade) / 255.0);
+  for (int i = 0; i < count; ++i) p->drawImage(pieces[i].d, qi, pieces[i].s);
   p->restore();
   return true;
 }

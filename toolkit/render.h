@@ -80,6 +80,13 @@ class CRenderEngine {
                               DuiStr desc, DuiStr modify = {});
   static bool DrawImageInfo(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem, const RECT& rcPaint,
                             const TDrawInfo& info);
+  // Paint caches: parsed image descriptions, skin images already stretched to the size they
+  // are drawn at, and painting a dirty region piece by piece. They give the same pixels as
+  // drawing without them; on unless switched off (to compare the two).
+  static void SetCaching(bool on);
+  static bool CachingEnabled();
+  // Drops what the caches hold (they also drop entries of their own accord when full).
+  static void ClearCaches();
 };
 
 }  // namespace DuiLib

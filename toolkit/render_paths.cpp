@@ -1,10 +1,14 @@
 #include "toolkit/render_paths.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "toolkit/render_layer.h"
 
 namespace DuiLib {
 
@@ -48,6 +52,65 @@ bool CRenderPaths::DrawBeziers(HDC hDC, const PointF* pts, int count, DWORD colo
 
 bool CRenderPaths::DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color, float width, bool antialias) {
   return StrokeBeziers(hDC, pts, count, color, width, antialias);
+}
+
+struct CStrokeCache::Impl {
+  std::vector<POINT> pts;
+  DWORD color = 0;
+  float width = -1.0f;
+  bool antialias = false;
+  QImage image;  // the stroke, premultiplied, its top left at `origin`
+  QPoint origin;
+};
+
+CStrokeCache::CStrokeCache() : d_(std::make_unique<Impl>()) {}
+CStrokeCache::~CStrokeCache() = default;
+
+void CStrokeCache::Clear() {
+  d_->pts.clear();
+  d_->image = QImage();
+  d_->width = -1.0f;
+}
+
+bool CStrokeCache::DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color, float width, bool antialias) {
+  if (!hDC || !pts || count < 4 || (count - 1) % 3 != 0) return false;
+  QPainter* p = hDC->Painter();
+  if ((color >> 24) != 0xFF || !CRenderEngine::CachingEnabled() || !CRenderLayer::Usable(hDC) ||
+      p->opacity() != 1.0 || p->compositionMode() != QPainter::CompositionMode_SourceOver) {
+    Clear();
+    return CRenderPaths::DrawBeziers(hDC, pts, count, color, width, antialias);
+  }
+  Impl& d = *d_;
+  const bool same = !d.image.isNull() && d.color == color && d.width == width && d.antialias == antialias &&
+                    d.pts.size() == static_cast<size_t>(count) &&
+                    std::equal(pts, pts + count, d.pts.begin(),
+                               [](const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; });
+  if (!same) {
+    // A cubic lies inside the hull of its points; the pen, its round ends and the
+    // anti-aliased edge reach at most the width plus two pixels beyond.
+    LONG l = std::numeric_limits<LONG>::max(), t = l, r = std::numeric_limits<LONG>::min(), b = r;
+    for (int i = 0; i < count; ++i) {
+      l = std::min(l, pts[i].x), r = std::max(r, pts[i].x);
+      t = std::min(t, pts[i].y), b = std::max(b, pts[i].y);
+    }
+    const int margin = static_cast<int>(std::ceil(std::max(1.0f, width))) + 2;
+    const QRect box(QPoint(l - margin, t - margin), QPoint(r + margin, b + margin));
+    if (d.image.size() != box.size()) d.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+    d.image.fill(Qt::transparent);
+    d.origin = box.topLeft();
+    QPainter q(&d.image);
+    q.setRenderHints(p->renderHints());
+    q.translate(-box.left(), -box.top());
+    UIRenderContext ctx(&q);
+    StrokeBeziers(&ctx, pts, count, color, width, antialias);
+    q.end();
+    d.pts.assign(pts, pts + count);
+    d.color = color;
+    d.width = width;
+    d.antialias = antialias;
+  }
+  p->drawImage(d.origin, d.image);
+  return true;
 }
 
 }  // namespace DuiLib

@@ -2,6 +2,9 @@
 // sub-pixel points), and a clip guard for custom controls.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "toolkit/render.h"
 
 namespace DuiLib {
@@ -29,6 +32,27 @@ class CRenderPaths {
   // be 3k+1, k >= 1); false when rejected. A width of 0 draws the thinnest line.
   static bool DrawBeziers(HDC hDC, const PointF* pts, int count, DWORD color, float width, bool antialias);
   static bool DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color, float width, bool antialias);
+};
+
+// One curve's stroke kept between paints: drawn as CRenderPaths::DrawBeziers draws it, but
+// onto a transparent image of the stroke's extent, which is then composed onto the target.
+// An opaque colour on a transparent image leaves, per pixel, the colour weighted by the
+// pen's coverage; composing that gives exactly the pixels of drawing directly. A call with
+// the same points, colour and width copies the image instead of stroking again. A
+// see-through colour, a scaled or faded target or the caches switched off draw directly.
+class CStrokeCache {
+ public:
+  CStrokeCache();
+  ~CStrokeCache();
+  CStrokeCache(const CStrokeCache&) = delete;
+  CStrokeCache& operator=(const CStrokeCache&) = delete;
+
+  bool DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color, float width, bool antialias);
+  void Clear();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
 };
 
 }  // namespace DuiLib

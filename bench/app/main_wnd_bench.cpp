@@ -5,7 +5,7 @@
 //   - resident memory of the process once the read-all has ended, against 80 MB
 //     (counters "rss_mb" and "budget_ratio");
 //   - a full paint of the connected window at 1230 x 650, against a 60 Hz frame
-//     (counter "frame_ratio").
+//     (counter "frame_ratio"), with the toolkit's paint caches and without them.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -121,6 +121,9 @@ BENCHMARK(BM_ResidentMemoryAfterReadAll)->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_FullPaintConnected(benchmark::State& state) {
   SetUp();
+  const bool caches = state.range(0) != 0;
+  CRenderEngine::SetCaching(caches);
+  if (!caches) CRenderEngine::ClearCaches();
   CMainWnd* w = OpenMain();
   PumpUntil([w] { return Connected(w); });
   CPaintManagerUI* pm = w->GetPaintManager();
@@ -138,8 +141,10 @@ void BM_FullPaintConnected(benchmark::State& state) {
   const double perIter = total / static_cast<double>(state.iterations());
   state.counters["frame_ratio"] = perIter / (1.0 / 60.0);
   CloseMain(w);
+  CRenderEngine::SetCaching(true);
 }
-BENCHMARK(BM_FullPaintConnected)->Unit(benchmark::kMillisecond);
+// With the toolkit's paint caches (1) and, beside it, without them (0).
+BENCHMARK(BM_FullPaintConnected)->ArgName("caches")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 // curves recomputed, the band row and the curve control updated, EQ_Ctrl queued for both
 // outputs), and the window's repaint of what changed. At 100 % and 150 %, on the
 // simulated processor with six curves shown. Each figure is printed as a share of a
-// frame after the runs; the curve control's paint alone is measured beside it.
+// frame after the runs; the curve control's paint alone is measured beside it, and the
+// step with the toolkit's paint caches off.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -56,9 +57,9 @@ class BenchWnd : public WindowImplBase {
   void Notify(TNotifyUI& msg) override {
     const CDuiString type = msg.sType;
     const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
-    const int i = msg.pSender ? std::atoi(std::string(msg.pSender->GetUserData().begin(),
-                                                      msg.pSender->GetUserData().end()).c_str())
-                              : 0;
+    // The user data is taken once: two calls would give two strings to iterate across.
+    const CDuiString user = msg.pSender ? CDuiString(msg.pSender->GetUserData()) : CDuiString();
+    const int i = std::atoi(std::string(user.begin(), user.end()).c_str());
     if (name == u"equalizer" && i >= 0) {
       if (type == u"equalizer_eq") manager.EqualizerCallback(i, 0);
       else if (type == u"equalizer_hp") manager.EqualizerCallback(i, 1);
@@ -119,7 +120,17 @@ struct Scene {
   UIEqualizer* eq = nullptr;
 };
 
-void BM_BandDragStepThroughManager(benchmark::State& state) {
+// The toolkit's paint caches switched off (and emptied) for a run, for the figures beside
+// the ones with them.
+struct PaintCachesOff {
+  PaintCachesOff() {
+    CRenderEngine::SetCaching(false);
+    CRenderEngine::ClearCaches();
+  }
+  ~PaintCachesOff() { CRenderEngine::SetCaching(true); }
+};
+
+void BandDragSteps(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
   const POINT start = scene.Rel(scene.eq->bandPoint(17));
   UiDriver::Move(scene.eq, start, false);
@@ -135,7 +146,16 @@ void BM_BandDragStepThroughManager(benchmark::State& state) {
   UiDriver::Pump();
   state.counters["queued"] = static_cast<double>(step) * 2;
 }
+
+void BM_BandDragStepThroughManager(benchmark::State& state) { BandDragSteps(state); }
 BENCHMARK(BM_BandDragStepThroughManager)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The same with the toolkit's paint caches off: painting as it went without them.
+void BM_BandDragStepWithoutPaintCaches(benchmark::State& state) {
+  PaintCachesOff off;
+  BandDragSteps(state);
+}
+BENCHMARK(BM_BandDragStepWithoutPaintCaches)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The same step up to the repaint: notification, model, partner, curves, control updates
 // and the queued commands, without painting.

@@ -162,6 +162,15 @@ void BM_FullRefreshAndRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRefreshAndRepaint)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
 
+// The same with the toolkit's paint caches off (and emptied): painting as it went without them.
+void BM_FullRefreshAndRepaintWithoutPaintCaches(benchmark::State& state) {
+  DuiLib::CRenderEngine::SetCaching(false);
+  DuiLib::CRenderEngine::ClearCaches();
+  BM_FullRefreshAndRepaint(state);
+  DuiLib::CRenderEngine::SetCaching(true);
+}
+BENCHMARK(BM_FullRefreshAndRepaintWithoutPaintCaches)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -191,7 +200,8 @@ int main(int argc, char** argv) {
     std::printf("read-all against the same requests sent bare (%.1f ms): ratio %.3f\n", bare, readAll / bare);
   }
   for (const char* name : {"BM_FullRefresh/100", "BM_FullRefresh/150", "BM_FullRefreshAndRepaint/100",
-                           "BM_FullRefreshAndRepaint/150"})
+                           "BM_FullRefreshAndRepaint/150", "BM_FullRefreshAndRepaintWithoutPaintCaches/100",
+                           "BM_FullRefreshAndRepaintWithoutPaintCaches/150"})
     if (reporter.ms.count(name))
       std::printf("%s: %.2f ms = %.1f %% of a 60 Hz frame\n", name, reporter.ms[name],
                   100.0 * reporter.ms[name] / kFrameMs);
