@@ -15,6 +15,7 @@
 #include "toolkit/host_widget.h"
 #include "toolkit/window.h"
 #include "toolkit/window_internal.h"
+#include "toolkit/x11_colormap.h"
 
 namespace DuiLib {
 
@@ -264,6 +265,7 @@ void EnsureApplication() {
     new QApplication(argc, argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  UseScreenColormapForWindows();
   Dispatcher* d = Dispatcher::Instance();
   if (!d->Pump()) {
     auto* pump = new MessagePump(d);

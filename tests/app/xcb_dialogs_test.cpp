@@ -14,10 +14,15 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/about_wnd.h"
 #include "app/msg_wnd.h"
@@ -117,11 +122,121 @@ double ShownShare(DuiLib::CWindowWnd* w) {
   return static_cast<double>(same) / (shown.width() * shown.height());
 }
 
+// The whole screen as `xwd -root` dumps it (the tool behind screenshots of the whole
+// screen, which reads it window by window through each window's colormap); empty when
+// xwd is not installed or its dump does not hold its pixels in 4 bytes each.
+QImage ScreenDump() {
+  FILE* p = ::popen("xwd -root -silent 2>/dev/null", "r");
+  if (!p) return {};
+  std::vector<unsigned char> bytes;
+  unsigned char buf[65536];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+  ::pclose(p);
+  auto field = [&](size_t i) -> uint32_t {  // the header's fields are big-endian
+    const unsigned char* b = bytes.data() + 4 * i;
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+  };
+  if (bytes.size() < 100) return {};
+  const uint32_t headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7), bpp = field(11),
+                 bpl = field(12), ncolors = field(19);
+  const size_t data = size_t(headerSize) + size_t(ncolors) * 12;
+  // Pixels of 24 bits (in 4 bytes each) where windows of several colormaps were merged.
+  if ((bpp != 24 && bpp != 32) || bpl < width * 4 || bytes.size() < data + size_t(bpl) * height) return {};
+  QImage out(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const unsigned char* px = bytes.data() + data + size_t(y) * bpl + size_t(x) * 4;
+      const uint32_t v = byteOrder == 0 ? uint32_t(px[0]) | uint32_t(px[1]) << 8 | uint32_t(px[2]) << 16
+                                        : uint32_t(px[3]) | uint32_t(px[2]) << 8 | uint32_t(px[1]) << 16;
+      out.setPixel(static_cast<int>(x), static_cast<int>(y), 0xFF000000u | v);
+    }
+  return out;
+}
+
+// The share of the dialog's pixels that `screen` shows as the dialog painted them.
+double ShareIn(const QImage& screen, DuiLib::CWindowWnd* w) {
+  QWidget* host = uitest::Host(w);
+  const QRect r = host->geometry();
+  const QImage painted = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (!screen.rect().contains(r) || painted.size() != r.size()) return 0;
+  long same = 0;
+  for (int y = 0; y < r.height(); ++y)
+    for (int x = 0; x < r.width(); ++x) same += screen.pixel(r.x() + x, r.y() + y) == painted.pixel(x, y);
+  return static_cast<double>(same) / (r.width() * r.height());
+}
+
+// Whether the window behind `w` uses the default colormap of the screen.
+bool UsesScreenColormap(DuiLib::CWindowWnd* w) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  bool uses = false;
+  if (!xcb_connection_has_error(c)) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const auto win = static_cast<xcb_window_t>(uitest::Host(w)->windowHandle()->winId());
+    if (auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, win), nullptr)) {
+      uses = a->colormap == screen->default_colormap;
+      std::free(a);
+    }
+  }
+  xcb_disconnect(c);
+  return uses;
+}
+
+// Mouse input made by the X server itself (its XTEST extension), as a real mouse makes
+// it: the pointer goes to a point of the screen and the left button is pressed and
+// released there. False when the server has no XTEST.
+bool ServerClick(QPoint at) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  bool done = false;
+  static xcb_extension_t xtest = {"XTEST", 0};
+  if (!xcb_connection_has_error(c) && xcb_get_extension_data(c, &xtest) &&
+      xcb_get_extension_data(c, &xtest)->present) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto fake = [&](uint8_t type, uint8_t detail, int16_t x, int16_t y) {
+      // FakeInput: type, detail, time, root, root position; 36 bytes in all.
+      unsigned char req[36] = {};
+      req[4] = type;
+      req[5] = detail;
+      std::memcpy(req + 12, &root, 4);
+      std::memcpy(req + 24, &x, 2);
+      std::memcpy(req + 26, &y, 2);
+      iovec parts[3];
+      parts[2].iov_base = req;
+      parts[2].iov_len = sizeof req;
+      xcb_protocol_request_t xr = {1, &xtest, 2, 1};
+      xcb_send_request(c, 0, parts + 2, &xr);
+    };
+    const auto x = static_cast<int16_t>(at.x()), y = static_cast<int16_t>(at.y());
+    fake(XCB_MOTION_NOTIFY, 0, x, y);
+    fake(XCB_BUTTON_PRESS, 1, x, y);
+    fake(XCB_BUTTON_RELEASE, 1, x, y);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the server has done them
+    done = true;
+  }
+  xcb_disconnect(c);
+  return done;
+}
+
+// The centre of a control on the screen.
+QPoint ScreenCentre(DuiLib::CWindowWnd* w, const char16_t* name) {
+  DuiLib::CControlUI* c = uitest::Find(w, name);
+  if (!c) return {-1, -1};
+  const RECT& r = c->GetPos();
+  const POINT p = w->ClientToScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  return {p.x, p.y};
+}
+
 class OwnerWnd : public DuiLib::WindowImplBase {
  public:
   DuiLib::CDuiString GetSkinFile() override {
-    return u"<Window size=\"900,600\" roundcorner=\"6,6\"><VerticalLayout bkcolor=\"#FF2D6A4F\"/></Window>";
+    return u"<Window size=\"900,600\" roundcorner=\"6,6\"><VerticalLayout bkcolor=\"#FF2D6A4F\" inset=\"40,40,40,40\">"
+           u"<Button name=\"openbtn\" width=\"160\" height=\"40\" bkcolor=\"#FF40916C\"/></VerticalLayout></Window>";
   }
+  // A click on the owner's button runs `onButton`.
+  void OnClick(DuiLib::TNotifyUI& msg) override {
+    if (msg.pSender && msg.pSender->GetName() == u"openbtn" && onButton) onButton(GetHWND());
+    else WindowImplBase::OnClick(msg);
+  }
+  std::function<void(HWND)> onButton;
   DuiLib::LPCTSTR GetWindowClassName() const override { return u"XcbOwnerWnd"; }
   // Opens `open` from inside the program's message loop, as a click or a posted message
   // does, and ends the loop when it returns.
@@ -178,6 +293,46 @@ TEST_F(XcbDialogs, ModalBoxesAreShownAsTheyPaint) {
     DuiLib::CPaintManagerUI::MessageLoop();
     EXPECT_GT(share, 0.99) << "the screen does not show what the dialog painted";
   }
+}
+
+// As the main window does it: the owner is on the screen, a click of the mouse on its
+// button opens a message box over it, and the box's buttons are clicked with the mouse.
+TEST_F(XcbDialogs, ABoxOpenedByAClickOverTheShownOwnerIsShownAndTakesClicks) {
+  owner_.ShowWindow(true, true);
+  Settle();
+  static const char16_t* const captions[3] = {u"OK", u"Cancel", u"Default"};
+  bool opened = false;
+  int result = -1;
+  owner_.onButton = [&](HWND o) {
+    opened = true;
+    result = ShowMsgWndEx(o, u"Tips", u"${device_connect_fail}", captions, 3);
+  };
+  double framebuffer = -1, dump = -1;
+  bool dumped = false, colormap = false, clicked = false, closed = false;
+  uitest::AnswerNextModal([&](DuiLib::CWindowWnd* w) {
+    Settle();
+    framebuffer = ShownShare(w);
+    const QImage shot = ScreenDump();
+    dumped = !shot.isNull();
+    if (dumped) dump = ShareIn(shot, w);
+    colormap = UsesScreenColormap(w);
+    const HWND box = w->GetHWND();
+    clicked = ServerClick(ScreenCentre(w, u"third_btn"));
+    for (int i = 0; i < 50 && DuiLib::CWindowWnd::FromHandle(box); ++i) Settle();
+    closed = !DuiLib::CWindowWnd::FromHandle(box);
+    if (!closed) w->Close(99);  // the click was lost: the box is closed so that the test goes on
+  });
+  ASSERT_TRUE(ServerClick(ScreenCentre(&owner_, u"openbtn"))) << "the X server has no XTEST extension";
+  // The program's event loop takes the click from the server; the box runs its own loop.
+  for (int i = 0; i < 50 && !opened; ++i) Settle();
+  ASSERT_TRUE(opened) << "the click on the owner's button did not reach it";
+  EXPECT_GT(framebuffer, 0.99) << "the screen does not show what the box painted";
+  if (dumped) EXPECT_GT(dump, 0.99) << "a dump of the whole screen does not show what the box painted";
+  else std::printf("no dump of the whole screen from xwd: it was not checked\n");
+  EXPECT_TRUE(colormap) << "the box's window does not use the screen's colormap";
+  EXPECT_TRUE(clicked) << "the X server has no XTEST extension";
+  EXPECT_TRUE(closed) << "the click on the box's button did not reach it";
+  EXPECT_EQ(result, 2) << "the box did not end with its third button's result";
 }
 
 }  // namespace
