@@ -197,6 +197,32 @@ TEST_F(AutoCal, StopEndsTheRunAndTheSystemCloseWaitsForIt) {
   EXPECT_EQ(IrcCtrls(), expected);
 }
 
+TEST_F(AutoCal, OptionsChangedDuringARunLeaveItsStartAsClicked) {
+  sim::SetIrcPollsPerStatus(100000);
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    UiDriver::Click(Get(w, u"audio_effect_1"));
+    UiDriver::Click(Get(w, u"start_auto_cal"));
+    // At once, while the poller may still be starting the run.
+    UiDriver::Click(Get(w, u"irc_eq"));
+    UiDriver::Click(Get(w, u"ch_checkbox_0"));
+    UiDriver::Click(Get(w, u"audio_effect_1"));
+    UiDriver::Click(Get(w, u"audio_effect_6"));
+    EXPECT_EQ(Dlg(w)->mIrcModel, 6);
+    WaitFor([&] { return uitest::Text(w, u"tips") == T(u"${detect_speaker}"); });
+    UiDriver::Click(Get(w, u"start_auto_cal"));  // stop
+    EXPECT_EQ(Dlg(w)->mIrcCh, 0b1110);
+    EXPECT_EQ(Dlg(w)->irc_eqmode, 7);
+    UiDriver::Click(Get(w, u"closebtn"));
+  });
+  EXPECT_EQ(ShowAutoCalWnd(nullptr, manager_.get()), 0);
+  const std::vector<std::array<int, 3>> expected = {{1, 0b1111, 2}, {0, 0, 0}, {3, 0, 0}};
+  EXPECT_EQ(IrcCtrls(), expected);
+  std::vector<int> modules;
+  for (const sim::Request& r : sim::ReceivedRequests())
+    if (r.mcmd == 1 && r.sub == 0x1E && r.op == 0xBB && !r.data.empty()) modules.push_back(r.data[0]);
+  EXPECT_EQ(modules, std::vector<int>{7});
+}
+
 TEST_F(AutoCal, ClosingAfterARunAsksWhetherToKeepIt) {
   struct Case {
     const char16_t* answer;
