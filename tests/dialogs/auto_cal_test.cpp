@@ -223,6 +223,31 @@ TEST_F(AutoCal, OptionsChangedDuringARunLeaveItsStartAsClicked) {
   EXPECT_EQ(modules, std::vector<int>{7});
 }
 
+// No status of a run asks for the distances, so their labels stay hidden through a whole
+// run; a distance report that does arrive shows each channel's value in its label.
+TEST_F(AutoCal, DistancesShowOnlyWhenTheProcessorReportsThem) {
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    UiDriver::Click(Get(w, u"start_auto_cal"));
+    WaitRunEnd(w);
+    for (int c = 0; c < 6; ++c) EXPECT_FALSE(uitest::Visible(w, fmt16::FormatW(u"ch_%d: ", c).c_str())) << c;
+    manager_->cmdChannel.IRC_Get_Distance(1, 3);
+    WaitFor([&] { return uitest::Visible(w, u"ch_3: "); });
+    for (int c = 0; c < 6; ++c) {
+      const std::u16string name = fmt16::FormatW(u"ch_%d: ", c);
+      EXPECT_EQ(uitest::Visible(w, name.c_str()), c >= 1 && c <= 3) << c;
+      if (c >= 1 && c <= 3) {
+        EXPECT_EQ(uitest::Text(w, name.c_str()),
+                  fmt16::FormatW(u"%f", sim::RoomCorrection::DistanceHundredths(c) / 100.0))
+            << c;
+      }
+    }
+    EXPECT_EQ(Dlg(w)->mIrcStatus, 20);
+    UiDriver::Click(Get(w, u"irc_cancel_data"));
+    UiDriver::Click(Get(w, u"closebtn"));
+  });
+  EXPECT_EQ(ShowAutoCalWnd(nullptr, manager_.get()), 1);
+}
+
 TEST_F(AutoCal, ClosingAfterARunAsksWhetherToKeepIt) {
   struct Case {
     const char16_t* answer;
