@@ -203,7 +203,7 @@ void CAutoCalWnd::OnStartClick() {
   std::uint16_t mask = 0;
   for (int n = 0; n < kChannels; ++n)
     if (mChBox[n] && mChBox[n]->IsSelected()) mask |= static_cast<std::uint16_t>(1u << n);
-  if (!mRunning) mIrcCh = mask;
+  mIrcCh = mask;
   WriteLog(u"mIrcCh = 0x%x\n", mask);
 
   if (mRunning) {
@@ -223,6 +223,9 @@ void CAutoCalWnd::OnStartClick() {
     if (mCloseBtn) mCloseBtn->SetEnabled(false);
     mStop = false;
     mRunning = true;
+    mRunModel = mIrcModel;
+    mRunCh = mIrcCh;
+    mRunEqmode = irc_eqmode;
     mPoller = std::make_unique<zdev::ThreadRunner>();
     mPoller->Start(&CAutoCalWnd::AutoCalThread, this);
   }
@@ -335,8 +338,8 @@ void CAutoCalWnd::AutoCalThread(void* dialog) {
   HidCmdChannel* ch = pwm->mChannel;
   const HWND hwnd = pwm->GetHWND();
   if (ch) {
-    ch->IRC_Sel_Test_Module(static_cast<std::uint8_t>(pwm->mIrcModel), true);
-    ch->IRC_Ctrl(1, pwm->mIrcCh, static_cast<std::uint8_t>(pwm->irc_eqmode), true);
+    ch->IRC_Sel_Test_Module(static_cast<std::uint8_t>(pwm->mRunModel), true);
+    ch->IRC_Ctrl(1, pwm->mRunCh, static_cast<std::uint8_t>(pwm->mRunEqmode), true);
   }
   for (;;) {
     const int status = pwm->mIrcStatus.load();

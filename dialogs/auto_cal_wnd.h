@@ -57,8 +57,9 @@ class CAutoCalWnd : public DuiLib::WindowImplBase {
   // The pause the poller makes twice a pass (500 ms in the program). Process-wide.
   static void SetPollPause(int ms);
 
-  // State shared with the poller.
+  // Shared with the poller.
   std::atomic<std::int32_t> mIrcStatus{0};
+  // The UI thread's own: the run's channels, corrections and preset as last chosen.
   std::uint16_t mIrcCh = 0;
   std::int32_t mIrcModel = 7;
   std::int32_t irc_eqmode = 0;
@@ -128,6 +129,12 @@ class CAutoCalWnd : public DuiLib::WindowImplBase {
   EqualizerManager* mManager = nullptr;
   HidCmdChannel* mChannel = nullptr;
   std::unique_ptr<zdev::ThreadRunner> mPoller;
+
+  // What the poller starts the run with, taken at the start click before the poller
+  // exists: the options stay free to change while the run goes on.
+  std::int32_t mRunModel = 7;
+  std::uint16_t mRunCh = 0;
+  std::int32_t mRunEqmode = 0;
 
   std::atomic<bool> mFinished{false};
   std::atomic<std::int32_t> mProgressValue{0};

@@ -174,9 +174,11 @@ void CMixerWnd::SetInputMixEnable(int o, int i) {
   ShowTrim(o, i, Trim(i, o));
 }
 
+// The box only shows the model's mix phase: no command carries a per-cell phase, so a
+// toggle is read and nothing else changes.
 void CMixerWnd::SetInputMixPhase(int o, int i) {
   if (!IsCell(o, i) || !mPhase[o][i]) return;
-  WriteLog(u"phase box %d %d = %d\n", o, i, mPhase[o][i]->IsSelected() ? 1 : 0);
+  (void)mPhase[o][i]->IsSelected();
 }
 
 void CMixerWnd::EnableFollowsValue(int o, int i, int v) {

@@ -56,8 +56,6 @@ TEST_F(MainMenus, TheAdvanceAndOptionItemsOpenTheirDialogs) {
       {u"btn_option", u"option_item_firmware_upgrade", u"UpdateFwWnd"},
   };
   for (const Case& c : cases) {
-    // The update window may offer its file chooser as it opens: cancelled here.
-    UiDriver::OnNextFileDialog([](const FileDialogOptions&) -> std::optional<CDuiString> { return std::nullopt; });
     std::u16string opened;
     uitest::AnswerNextModal([&](CWindowWnd* w) {
       opened = w->GetWindowClassName();

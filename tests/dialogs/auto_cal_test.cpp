@@ -197,6 +197,57 @@ TEST_F(AutoCal, StopEndsTheRunAndTheSystemCloseWaitsForIt) {
   EXPECT_EQ(IrcCtrls(), expected);
 }
 
+TEST_F(AutoCal, OptionsChangedDuringARunLeaveItsStartAsClicked) {
+  sim::SetIrcPollsPerStatus(100000);
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    UiDriver::Click(Get(w, u"audio_effect_1"));
+    UiDriver::Click(Get(w, u"start_auto_cal"));
+    // At once, while the poller may still be starting the run.
+    UiDriver::Click(Get(w, u"irc_eq"));
+    UiDriver::Click(Get(w, u"ch_checkbox_0"));
+    UiDriver::Click(Get(w, u"audio_effect_1"));
+    UiDriver::Click(Get(w, u"audio_effect_6"));
+    EXPECT_EQ(Dlg(w)->mIrcModel, 6);
+    WaitFor([&] { return uitest::Text(w, u"tips") == T(u"${detect_speaker}"); });
+    UiDriver::Click(Get(w, u"start_auto_cal"));  // stop
+    EXPECT_EQ(Dlg(w)->mIrcCh, 0b1110);
+    EXPECT_EQ(Dlg(w)->irc_eqmode, 7);
+    UiDriver::Click(Get(w, u"closebtn"));
+  });
+  EXPECT_EQ(ShowAutoCalWnd(nullptr, manager_.get()), 0);
+  const std::vector<std::array<int, 3>> expected = {{1, 0b1111, 2}, {0, 0, 0}, {3, 0, 0}};
+  EXPECT_EQ(IrcCtrls(), expected);
+  std::vector<int> modules;
+  for (const sim::Request& r : sim::ReceivedRequests())
+    if (r.mcmd == 1 && r.sub == 0x1E && r.op == 0xBB && !r.data.empty()) modules.push_back(r.data[0]);
+  EXPECT_EQ(modules, std::vector<int>{7});
+}
+
+// No status of a run asks for the distances, so their labels stay hidden through a whole
+// run; a distance report that does arrive shows each channel's value in its label.
+TEST_F(AutoCal, DistancesShowOnlyWhenTheProcessorReportsThem) {
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    UiDriver::Click(Get(w, u"start_auto_cal"));
+    WaitRunEnd(w);
+    for (int c = 0; c < 6; ++c) EXPECT_FALSE(uitest::Visible(w, fmt16::FormatW(u"ch_%d: ", c).c_str())) << c;
+    manager_->cmdChannel.IRC_Get_Distance(1, 3);
+    WaitFor([&] { return uitest::Visible(w, u"ch_3: "); });
+    for (int c = 0; c < 6; ++c) {
+      const std::u16string name = fmt16::FormatW(u"ch_%d: ", c);
+      EXPECT_EQ(uitest::Visible(w, name.c_str()), c >= 1 && c <= 3) << c;
+      if (c >= 1 && c <= 3) {
+        EXPECT_EQ(uitest::Text(w, name.c_str()),
+                  fmt16::FormatW(u"%f", sim::RoomCorrection::DistanceHundredths(c) / 100.0))
+            << c;
+      }
+    }
+    EXPECT_EQ(Dlg(w)->mIrcStatus, 20);
+    UiDriver::Click(Get(w, u"irc_cancel_data"));
+    UiDriver::Click(Get(w, u"closebtn"));
+  });
+  EXPECT_EQ(ShowAutoCalWnd(nullptr, manager_.get()), 1);
+}
+
 TEST_F(AutoCal, ClosingAfterARunAsksWhetherToKeepIt) {
   struct Case {
     const char16_t* answer;

@@ -2,7 +2,13 @@
 // cells, trims by edit, step and slider, the cursor's walk through the cells, and the
 // round trip of the whole matrix to the simulated processor.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "app/log.h"
 #include "core/dsp_profile.h"
 #include "dialogs/mixer_wnd.h"
 #include "tests/dialogs/dialog_fixture.h"
@@ -185,6 +191,39 @@ TEST_F(Mixer, APhaseBoxSendsAndStoresNothing) {
   const std::vector<std::array<int, 3>> expected = {{kMixSub, 0, 0b1}};
   EXPECT_EQ(MixCommands(), expected);
   EXPECT_EQ(P().mixPhases[5][1][1], 0);
+}
+
+// The mixer's own log lines keep their wording; a phase toggle writes none.
+TEST_F(Mixer, LogLinesKeepTheirWording) {
+  char dir[] = "/tmp/zivra_mixer_log_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/save.log";
+  ASSERT_TRUE(InitConsoleWindow(wstr::Utf8ToWide(path).c_str()));
+  P().mixTrims[5][0][1] = 0;
+  Run(5, [&](CWindowWnd* w) {
+    UiDriver::Click(Get(w, Cell(u"box_phase_", 2, 1).c_str()));
+    UiDriver::Click(Get(w, Cell(u"box_enable_", 1, 0).c_str()));
+    TypeInto(w, Cell(u"box_edit_", 3, 2).c_str(), u"30");
+    WaitCommands(5);
+  });
+  CloseLog();
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::u16string text;
+  for (std::size_t k = 0; k + 1 < bytes.size(); k += 2)
+    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) |
+                                         (static_cast<unsigned char>(bytes[k + 1]) << 8)));
+  std::vector<std::u16string> lines;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(u'\n', start)) != std::u16string::npos; start = at + 1)
+    lines.push_back(text.substr(start, at - start));
+  auto has = [&](const std::u16string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  for (const char16_t* expected :
+       {u"Notify selectchanged", u"selected value 1", u"org channel 1 input = 0x00", u"set channel 1 input = 0x01",
+        u"SetInputTrimEdit set in_ch 2 out_ch 3 volume to 30dB", u"set channel 3 input = 0x04"})
+    EXPECT_TRUE(has(expected)) << wstr::WideToUtf8(expected);
+  for (const std::u16string& line : lines)
+    EXPECT_EQ(line.find(u"phase"), std::u16string::npos) << wstr::WideToUtf8(line);
 }
 
 TEST_F(Mixer, TheWholeMatrixRoundTripsToTheProcessor) {
