@@ -78,10 +78,16 @@ void CComboPopup::mouseMoveEvent(QMouseEvent* e) {
   }
 }
 
+void CComboPopup::mousePressEvent(QMouseEvent* e) {
+  pressed_ = true;
+  QWidget::mousePressEvent(e);  // a press outside closes the popup
+}
+
 void CComboPopup::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   if (!rect().contains(e->position().toPoint())) {
-    hide();
+    // The release of the press on the combo that opened the drop-down keeps it open.
+    if (pressed_) hide();
     return;
   }
   int i = ItemAt(e->position().toPoint());
@@ -211,6 +217,11 @@ bool CComboUI::Activate() {
   m_pPopup->resize(w, h);
   m_pPopup->Layout();
   m_pPopup->move(host->mapToGlobal(QPoint(m_rcItem.left, m_rcItem.bottom)));
+  // The drop-down takes the mouse from here, the release of a press that opened it
+  // included: the combo's own click ends now, and the window lets go of the mouse before
+  // the popup takes it.
+  m_uButtonState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+  m_pManager->ReleaseCapture();
   m_pPopup->show();
   m_pManager->SendNotify(this, DUI_MSGTYPE_DROPDOWN);
   Invalidate();

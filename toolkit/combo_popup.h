@@ -19,6 +19,7 @@ class CComboPopup : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
@@ -32,6 +33,9 @@ class CComboPopup : public QWidget {
   int hot_ = -1;
   int scroll_ = 0;
   int content_ = 0;
+  // A button went down while the drop-down was open. Until then a release belongs to the
+  // click that opened it: an open popup gets all of the mouse, that release included.
+  bool pressed_ = false;
 };
 
 }  // namespace DuiLib

@@ -18,6 +18,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,8 @@
 #include "app/about_wnd.h"
 #include "app/msg_wnd.h"
 #include "tests/app/ui_support.h"
+#include "toolkit/combo_popup.h"
+#include "toolkit/list.h"
 
 extern char** environ;
 
@@ -225,11 +228,42 @@ QPoint ScreenCentre(DuiLib::CWindowWnd* w, const char16_t* name) {
   return {p.x, p.y};
 }
 
+// Whether the server has mapped `w`'s native window and shows it (it and all its parents
+// are mapped).
+bool IsViewable(QWidget* w) {
+  if (!w || !w->windowHandle()) return false;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  bool viewable = false;
+  if (!xcb_connection_has_error(c)) {
+    const auto win = static_cast<xcb_window_t>(w->windowHandle()->winId());
+    if (auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, win), nullptr)) {
+      viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
+      std::free(a);
+    }
+  }
+  xcb_disconnect(c);
+  return viewable;
+}
+
+// The number of distinct colours in an image: a drop-down that shows its items has text
+// and a border on its background, a blank or unpainted one has one or two colours.
+int Colours(const QImage& img) {
+  std::vector<QRgb> seen;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (std::find(seen.begin(), seen.end(), img.pixel(x, y)) == seen.end()) seen.push_back(img.pixel(x, y));
+  return static_cast<int>(seen.size());
+}
+
 class OwnerWnd : public DuiLib::WindowImplBase {
  public:
   DuiLib::CDuiString GetSkinFile() override {
     return u"<Window size=\"900,600\" roundcorner=\"6,6\"><VerticalLayout bkcolor=\"#FF2D6A4F\" inset=\"40,40,40,40\">"
-           u"<Button name=\"openbtn\" width=\"160\" height=\"40\" bkcolor=\"#FF40916C\"/></VerticalLayout></Window>";
+           u"<Button name=\"openbtn\" width=\"160\" height=\"40\" bkcolor=\"#FF40916C\"/>"
+           u"<Combo name=\"combo\" width=\"160\" height=\"28\" bkcolor=\"#FF1B4332\" dropboxsize=\"0,100\""
+           u" dropbkcolor=\"#FF081C15\" dropbordercolor=\"#FF95D5B2\" itemtextcolor=\"#FFFFFFFF\">"
+           u"<ListLabelElement text=\"Optical\" height=\"24\"/><ListLabelElement text=\"Coaxial\" height=\"24\"/>"
+           u"<ListLabelElement text=\"Analog\" height=\"24\"/></Combo></VerticalLayout></Window>";
   }
   // A click on the owner's button runs `onButton`.
   void OnClick(DuiLib::TNotifyUI& msg) override {
@@ -333,6 +367,44 @@ TEST_F(XcbDialogs, ABoxOpenedByAClickOverTheShownOwnerIsShownAndTakesClicks) {
   EXPECT_TRUE(clicked) << "the X server has no XTEST extension";
   EXPECT_TRUE(closed) << "the click on the box's button did not reach it";
   EXPECT_EQ(result, 2) << "the box did not end with its third button's result";
+}
+
+// A combo of a shown window is opened by a click of the mouse, its drop-down is on the
+// screen with its items, and a click on an item selects it and closes the drop-down.
+TEST_F(XcbDialogs, AComboOpenedByAClickShowsItsItemsAndTakesAPick) {
+  owner_.ShowWindow(true, true);
+  Settle();
+  auto* combo = static_cast<DuiLib::CComboUI*>(uitest::Find(&owner_, u"combo"));
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->GetCurSel(), -1);
+  ASSERT_TRUE(ServerClick(ScreenCentre(&owner_, u"combo"))) << "the X server has no XTEST extension";
+  for (int i = 0; i < 20 && !(combo->GetPopup() && IsViewable(combo->GetPopup())); ++i) Settle();
+  DuiLib::CComboPopup* popup = combo->GetPopup();
+  ASSERT_NE(popup, nullptr) << "the click on the combo left no drop-down open";
+  for (int i = 0; i < 4; ++i) Settle();  // later events (the button's release) must not close it
+  ASSERT_EQ(combo->GetPopup(), popup) << "the drop-down closed again after the click that opened it";
+  EXPECT_TRUE(IsViewable(popup)) << "the drop-down's window is not mapped";
+  const QRect area = popup->geometry();
+  const QImage shown = ScreenArea(area);
+  const QImage painted = popup->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), painted.size());
+  long same = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) same += shown.pixel(x, y) == painted.pixel(x, y);
+  EXPECT_GT(static_cast<double>(same) / (shown.width() * shown.height()), 0.99)
+      << "the screen does not show what the drop-down painted";
+  EXPECT_GT(Colours(shown), 4) << "the drop-down on the screen shows no items";
+  // It opens below the combo, as wide as the combo.
+  const QPoint below = uitest::Host(&owner_)->mapToGlobal(QPoint(combo->GetPos().left, combo->GetPos().bottom));
+  EXPECT_EQ(area.topLeft(), below);
+  EXPECT_EQ(area.width(), combo->GetWidth());
+
+  const QPoint item = popup->mapToGlobal(popup->ItemRect(2).center());
+  ASSERT_TRUE(ServerClick(item));
+  for (int i = 0; i < 20 && combo->GetCurSel() != 2; ++i) Settle();
+  EXPECT_EQ(combo->GetCurSel(), 2) << "the click on the third item did not select it";
+  EXPECT_EQ(combo->GetText(), u"Analog");
+  EXPECT_FALSE(combo->IsDropped()) << "the drop-down stayed open after the pick";
 }
 
 }  // namespace
