@@ -442,20 +442,33 @@ bool ProfileFile::ReadWholeFile(const char16_t* path, EqualizerManager* manager)
 bool LoadFileText(const char16_t* path, std::string* text) {
   if (path == nullptr || text == nullptr) return false;
   const std::string fsPath = FsPath(path);
-  std::FILE* f = std::fopen(fsPath.c_str(), "rb");
-  if (f == nullptr) return false;
+  // Opened without blocking so that a pipe or a device given as the path is refused by
+  // the check below instead of holding the window until something writes to it.
+  const int fd = open(fsPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat st {};
-  bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
             static_cast<unsigned long long>(st.st_size) <= kMaxProfileFileBytes;
   if (ok) {
     const std::size_t size = static_cast<std::size_t>(st.st_size);
-    std::string buf(size, '\0');
-    const std::size_t got = size ? std::fread(buf.data(), 1, size, f) : 0;
-    // A file that grew since it was measured is refused too: it is read whole or not at all.
-    ok = got == size && std::fgetc(f) == EOF && !std::ferror(f);
-    if (ok) *text = std::move(buf);
+    // One byte more than measured: a file that grew since is refused too, it is read
+    // whole or not at all.
+    std::string buf(size + 1, '\0');
+    std::size_t got = 0;
+    while (got < buf.size()) {
+      const ssize_t n = read(fd, buf.data() + got, buf.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ok = ok && got == size;
+    if (ok) {
+      buf.resize(size);
+      *text = std::move(buf);
+    }
   }
-  std::fclose(f);
+  close(fd);
   return ok;
 }
 

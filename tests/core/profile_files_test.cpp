@@ -411,14 +411,19 @@ TEST(ProfileFileDamaged, WholeFilesAreRefusedAndLeaveScenesNamesAndLiveRecordAsT
   }
 }
 
-TEST(ProfileFileDamaged, MissingFileAndFolderAreOpenErrors) {
+TEST(ProfileFileDamaged, MissingFileFolderAndPipeAreOpenErrors) {
   TempDir dir;
+  // A named pipe nobody writes to: refused at once, not waited on.
+  ASSERT_EQ(mkfifo(wstr::WideToUtf8(dir.File("pipe.wpf")).c_str(), 0600), 0);
   Notices notices;
   ProfileFile file;
   DspProfile live;
   EXPECT_FALSE(file.ReadSceneFile(dir.File("none.spf").c_str(), &live));
   EXPECT_FALSE(file.ReadSceneFile(wstr::Utf8ToWide(dir.path).c_str(), &live));
-  EXPECT_EQ(notices.texts, (std::vector<std::string>{"${profile_open_error}", "${profile_open_error}"}));
+  auto w = std::make_unique<Whole>();
+  EXPECT_FALSE(file.ReadWholeFile(dir.File("pipe.wpf").c_str(), &w->current, w->scenes, w->names));
+  EXPECT_EQ(notices.texts,
+            (std::vector<std::string>{"${profile_open_error}", "${profile_open_error}", "${profile_open_error}"}));
 }
 
 // ---------------------------------------------------------------- saving
