@@ -9,7 +9,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -78,6 +81,16 @@ std::string Print(const cJSON* root) {
   std::string out(text);
   cJSON_free(text);
   return out;
+}
+
+// The file creation mask of this process, read without changing it (umask() would, for
+// every thread at once).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  return 022;
 }
 
 // ---------------------------------------------------------------- reading
@@ -474,16 +487,24 @@ bool LoadFileText(const char16_t* path, std::string* text) {
 
 bool SaveFileReplacing(const char16_t* path, const std::string& data) {
   if (path == nullptr || *path == 0) return false;
-  const std::string target = FsPath(path);
+  std::string target = FsPath(path);
+  // A symbolic link stays a link: the file it points to is the one replaced.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(target, ec)) {
+    const std::filesystem::path real = std::filesystem::weakly_canonical(target, ec);
+    if (ec) return false;
+    target = real.string();
+  }
   std::string temp = target + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
     WriteLog(u"profile save: cannot create a file beside %s (errno %d)\n", path, errno);
     return false;
   }
-  // The new file takes the old one's permissions, or the usual ones of a document.
+  // The new file takes the old one's permissions, or those a new file of this process
+  // gets (its creation mask applied).
   struct stat st {};
-  const mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  const mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
   bool ok = fchmod(fd, mode) == 0;
   std::size_t done = 0;
   while (ok && done < data.size()) {

@@ -495,6 +495,24 @@ TEST(ProfileFileSave, ReplacesAnExistingFileWholeAndKeepsItsPermissions) {
   EXPECT_FALSE(SaveFileReplacing(dir.File("no/such/folder.spf").c_str(), "x"));
 }
 
+TEST(ProfileFileSave, ALinkStaysALinkAndANewFileFollowsTheCreationMask) {
+  TempDir dir;
+  const std::string real = dir.path + "/real.spf";
+  const std::string link = dir.path + "/link.spf";
+  std::ofstream(real, std::ios::binary) << "old";
+  fs::create_symlink("real.spf", link);
+  ASSERT_TRUE(SaveFileReplacing(wstr::Utf8ToWide(link).c_str(), "new"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadBytes(wstr::Utf8ToWide(real)), "new");
+
+  const mode_t old = umask(077);
+  const bool saved = SaveFileReplacing(dir.File("private.spf").c_str(), "x");
+  umask(old);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(fs::status(dir.path + "/private.spf").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 // ---------------------------------------------------------------- Base64
 
 TEST(Base64, EncodesPaddedAndChecksTheCapacity) {
