@@ -142,16 +142,18 @@ bool FilterFromJson(const cJSON* obj, FilterParam* f) {
 
 bool BandFromJson(const cJSON* obj, EqBand* b) {
   if (!cJSON_IsObject(obj)) return false;
-  std::int32_t freq, enable;
+  std::int32_t freq;
   float q, gain;
   if (!GetInt(obj, "freq", &freq) || !InRange(freq, eqmodel::kMinFreq, eqmodel::kMaxFreq)) return false;
   if (!GetReal(obj, "eqFactor", &q) || q < eqmodel::kMinQ || q > eqmodel::kMaxQ) return false;
   if (!GetReal(obj, "eqGain", &gain)) return false;
-  if (!GetInt(obj, "enable", &enable)) return false;
+  // On for any number but 0, a fraction such as 0.5 included.
+  const cJSON* enable = cJSON_GetObjectItemCaseSensitive(obj, "enable");
+  if (!cJSON_IsNumber(enable)) return false;
   b->freq = freq;
   b->q = q;
   b->gain = gain;
-  b->enable = enable != 0;
+  b->enable = enable->valuedouble != 0.0;
   return true;
 }
 

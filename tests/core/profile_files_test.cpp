@@ -325,6 +325,21 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
   return s;
 }
 
+TEST(ProfileFileRoundTrip, ABandIsOnForEveryNumberButZero) {
+  const struct {
+    const char* value;
+    bool on;
+  } table[] = {{"0", false}, {"1", true}, {"0.5", true}, {"-2", true}, {"0.0", false}};
+  for (const auto& t : table) {
+    SCOPED_TRACE(t.value);
+    const std::string text = Replace(SmallSceneFile(), "\"enable\":1", std::string("\"enable\":") + t.value);
+    DspProfile read;
+    read.channels[0].eqArray[0].enable = !t.on;
+    ASSERT_EQ(ProfileFile::ParseSceneText(text.data(), text.size(), &read), ProfileResult::kOk);
+    EXPECT_EQ(read.channels[0].eqArray[0].enable, t.on);
+  }
+}
+
 const std::vector<BadCase>& SceneBadCases() {
   static const std::vector<BadCase> cases = {
       {"empty", [] { return std::string(); }, "${profile_open_error}"},
