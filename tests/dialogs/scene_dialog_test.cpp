@@ -282,8 +282,21 @@ TEST_F(SceneDialog, ClosingTheWindowStopsAWriterInItsLongWait) {
   m().wholeProfileDrainMs = 3600 * 1000;
   ASSERT_TRUE(m().StartSceneThread(SetWholeProfileThread));
   coretest::PumpUntil([&] { return m().sceneWorkers.Busy(); });
-  // TearDown closes the window and the manager goes with it; this returns only once the
-  // writer has been stopped and joined.
+  // The window closes and the manager goes with it; this returns only once the writer
+  // has been stopped and joined.
+  wnd->Close();
+  delete wnd;
+  wnd = nullptr;
+}
+
+TEST_F(SceneDialog, ClosingTheWindowWhileALoadWaitsForTheWindowEndsTheLoad) {
+  // The load thread hands its last step to the window; the window is closed instead of
+  // running it, so the thread gives that step up and ends.
+  ASSERT_TRUE(m().StartSceneThread(LoadSenceThread));
+  coretest::PumpUntil([&] { return m().sceneWorkers.Busy(); });
+  wnd->Close();
+  delete wnd;
+  wnd = nullptr;
 }
 
 }  // namespace

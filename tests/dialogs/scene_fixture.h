@@ -47,6 +47,7 @@ class SceneFixture : public ::testing::Test {
     sim::ClearTrace();
   }
   void TearDown() override {
+    if (wnd == nullptr) return;  // the test closed it
     m().sceneWorkers.StopAndJoin();
     wnd->Close();
     delete wnd;
