@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "app/log.h"
 #include "core/profile_files.h"
@@ -217,6 +218,48 @@ TEST_F(ProfileMenu, SavingTheWholeDeviceReadsEachStoredSceneInTurnThenTheLiveSet
   for (int s = 1; s <= 10; ++s) wantLines.push_back(u"read scene sceneId(" + wstr::Utf8ToWide(std::to_string(s)) + u")");
   wantLines.push_back(u"SaveWholeSceneThread end!");
   EXPECT_EQ(mine, wantLines);
+}
+
+TEST_F(ProfileMenu, EachEntryOffersItsKindOfFileAndCancellingDoesNothing) {
+  const struct {
+    void (EqualizerManager::*entry)();
+    bool save;
+    const char16_t* ext;
+    const char16_t* kind;
+    const char16_t* pattern;
+  } table[] = {
+      {&EqualizerManager::SaveSenceConfigToFile, true, u"spf", u"场景配置文件(*.spf)", u"*.spf"},
+      {&EqualizerManager::LoadSenceConfigFromFile, false, u"", u"场景配置文件(*.spf)", u"*.spf"},
+      {&EqualizerManager::SaveWholeConfigToFile, true, u"wpf", u"整机配置文件(*.wpf)", u"*.wpf"},
+      {&EqualizerManager::LoadWholeConfigFromFile, false, u"", u"整机配置文件(*.wpf)", u"*.wpf"},
+  };
+  for (const auto& t : table) {
+    SCOPED_TRACE(wstr::WideToUtf8(t.kind) + (t.save ? " save" : " open"));
+    std::optional<DuiLib::FileDialogOptions> seen;
+    UiDriver::OnNextFileDialog([&](const DuiLib::FileDialogOptions& o) {
+      seen = o;
+      return std::optional<DuiLib::CDuiString>();  // cancelled
+    });
+    (m().*t.entry)();
+    coretest::PumpIdle();
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->owner, wnd->GetHWND());
+    EXPECT_EQ(seen->save, t.save);
+    EXPECT_EQ(seen->defaultExt, t.ext);
+    EXPECT_EQ(seen->initialDir, u"");  // the current folder
+    EXPECT_EQ(seen->initialFile, u"");  // the name buffer emptied first
+    EXPECT_FALSE(seen->confirmOverwrite);
+    const std::vector<std::pair<DuiLib::CDuiString, DuiLib::CDuiString>> filters = {{t.kind, t.pattern},
+                                                                                  {u"所有文件(*.*)", u"*.*"}};
+    EXPECT_EQ(seen->filters, filters);
+    if (!t.save) {
+      EXPECT_EQ(seen->filterIndex, 1);
+    }
+  }
+  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(wnd->Count(WM_SHOW_LOADING), 0);
+  EXPECT_TRUE(sim::ReceivedRequests().empty());
+  EXPECT_FALSE(m().sceneWorkers.Busy());
 }
 
 TEST_F(ProfileMenu, NoWholeDeviceFileIsWrittenWithoutAProcessor) {
