@@ -203,6 +203,17 @@ TEST_F(SceneDialog, LoadingAStoredSceneReadsItBackAndClosesTheBoxAfterTheReadAll
   EXPECT_EQ(reqs[0].data, (sim::Bytes{3, 0}));  // from scene 3 into the live settings
 }
 
+TEST_F(SceneDialog, ALoadWithoutAProcessorLeavesTheCommandQueueOff) {
+  m().DisconnectDevice();
+  coretest::PumpIdle();
+  ASSERT_EQ(m().cmdChannel.mQueueEnabled.load(), 0);
+  m().sceneIndex = 2;
+  ASSERT_TRUE(m().StartSceneThread(LoadSenceThread));
+  coretest::PumpUntil([&] { return !m().sceneWorkers.Busy(); });
+  // Edits made now are dropped, not queued for a processor that is not there.
+  EXPECT_EQ(m().cmdChannel.mQueueEnabled.load(), 0);
+  EXPECT_TRUE(SceneRequests().empty());
+}
 
 TEST_F(SceneDialog, DeletingClearsTheRowAtOnceAndTheAcknowledgementClosesTheBox) {
   SetNames({{4, u"Gone"}});
