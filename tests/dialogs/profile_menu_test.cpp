@@ -132,21 +132,6 @@ TEST_F(ProfileMenu, TheWholeDeviceFileHoldsEveryStoredSceneAsTheProcessorHasIt) 
   EXPECT_EQ(std::u16string(names[9], 8), u"ABCDEFGH");
 }
 
-// The lines of the log file (UTF-16LE, LF line ends).
-std::vector<std::u16string> LogLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-  std::vector<std::u16string> lines;
-  std::size_t start = 0;
-  for (std::size_t p; (p = text.find(u'\n', start)) != std::u16string::npos; start = p + 1)
-    lines.push_back(text.substr(start, p - start));
-  return lines;
-}
-
 // One request as the processor receives it.
 struct Req {
   int mcmd, sub, op;

@@ -3,6 +3,8 @@
 // reading back what the processor stored.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "dialogs/loading_wnd.h"
 #include "toolkit/edit.h"
 
@@ -218,6 +220,9 @@ TEST_F(SceneDialog, ALoadWithoutAProcessorLeavesTheCommandQueueOff) {
 TEST_F(SceneDialog, DeletingClearsTheRowAtOnceAndTheAcknowledgementClosesTheBox) {
   SetNames({{4, u"Gone"}});
   sim::Modify([](sim::Processor& p) { p.scenes[3].ch[0].mute = 1; });
+  char tmpl[] = "/tmp/scene_log_XXXXXX";
+  const std::string logDir = mkdtemp(tmpl);
+  ASSERT_TRUE(InitConsoleWindow(wstr::Utf8ToWide(logDir + "/save.log").c_str()));
   std::u16string rowDuring = u"<unset>";
   HWND loadingBox = nullptr;
   UiDriver::OnNextModal([&](CWindowWnd* dlg) {
@@ -231,6 +236,20 @@ TEST_F(SceneDialog, DeletingClearsTheRowAtOnceAndTheAcknowledgementClosesTheBox)
     FinishAndExit(dlg, [&] { return loadingBox != nullptr && !::IsWindow(loadingBox); });
   });
   m().DeleteDSPSenceConfig();
+  m().sceneWorkers.Join();
+  CloseLog();
+  // The dialog's and the thread's lines in order (the final cancel may come before the
+  // thread's last line, so it is left out).
+  std::vector<std::u16string> lines;
+  for (const std::u16string& l : LogLines(logDir + "/save.log")) {
+    if (l == u"EqualizerManager::DeleteDSPSenceConfig" || l == u"Click confirm_btn" || l.rfind(u"SENCE_", 0) == 0 ||
+        l == u"DeleteSence" || l.rfind(u"DeleteSenceThread", 0) == 0 || l.rfind(u"DeleteScene scene(", 0) == 0)
+      lines.push_back(l);
+  }
+  std::filesystem::remove_all(logDir);
+  EXPECT_EQ(lines, (std::vector<std::u16string>{u"EqualizerManager::DeleteDSPSenceConfig", u"Click confirm_btn",
+                                                u"SENCE_DELETE id = 3", u"DeleteSence", u"DeleteSenceThread start!",
+                                                u"DeleteScene scene(4)", u"DeleteSenceThread end!"}));
   EXPECT_EQ(rowDuring, u"");  // cleared before the processor answered
   EXPECT_EQ(sim::SceneSettings(4), sim::FactorySettings());
   const auto reqs = SceneRequests();
