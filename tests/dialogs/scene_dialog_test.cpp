@@ -90,7 +90,8 @@ TEST_F(SceneDialog, SavingIntoAnEmptySlotAsksForTheNameAndStoresTheLiveSettings)
   EXPECT_EQ(reqs[0].data[0], 7);
   EXPECT_EQ(reqs[0].data[1], 16);
   EXPECT_EQ(std::string(reqs[0].data.begin() + 2, reqs[0].data.end()), Padded("Rock"));
-  EXPECT_EQ(reqs[1].data[0], 7);
+  EXPECT_EQ(reqs[1].sub, 0x08);
+  EXPECT_EQ(reqs[1].data, (sim::Bytes{7, 0}));  // saved, not at once
 }
 
 TEST_F(SceneDialog, AnEightLetterNameFillsTheSlotWithoutATerminatorAndALongerOneIsCut) {
