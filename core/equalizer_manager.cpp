@@ -27,6 +27,9 @@ EqualizerManager::EqualizerManager() {
 
 EqualizerManager::~EqualizerManager() {
   JoinWorkers();
+  // The scene threads end here too, while every member they use is still there (a
+  // read-all of theirs stops asking once JoinWorkers has run).
+  sceneWorkers.StopAndJoin();
   ClearSpeakerCodeMap();
   // Members go in reverse order: the command channel (joining its worker) first, then
   // the scene records and the live record.

@@ -9,7 +9,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -80,6 +83,16 @@ std::string Print(const cJSON* root) {
   return out;
 }
 
+// The file creation mask of this process, read without changing it (umask() would, for
+// every thread at once).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  return 022;
+}
+
 // ---------------------------------------------------------------- reading
 
 // A number's integer value as cJSON keeps it (saturated to 32 bits).
@@ -129,16 +142,18 @@ bool FilterFromJson(const cJSON* obj, FilterParam* f) {
 
 bool BandFromJson(const cJSON* obj, EqBand* b) {
   if (!cJSON_IsObject(obj)) return false;
-  std::int32_t freq, enable;
+  std::int32_t freq;
   float q, gain;
   if (!GetInt(obj, "freq", &freq) || !InRange(freq, eqmodel::kMinFreq, eqmodel::kMaxFreq)) return false;
   if (!GetReal(obj, "eqFactor", &q) || q < eqmodel::kMinQ || q > eqmodel::kMaxQ) return false;
   if (!GetReal(obj, "eqGain", &gain)) return false;
-  if (!GetInt(obj, "enable", &enable)) return false;
+  // On for any number but 0, a fraction such as 0.5 included.
+  const cJSON* enable = cJSON_GetObjectItemCaseSensitive(obj, "enable");
+  if (!cJSON_IsNumber(enable)) return false;
   b->freq = freq;
   b->q = q;
   b->gain = gain;
-  b->enable = enable != 0;
+  b->enable = enable->valuedouble != 0.0;
   return true;
 }
 
@@ -442,35 +457,56 @@ bool ProfileFile::ReadWholeFile(const char16_t* path, EqualizerManager* manager)
 bool LoadFileText(const char16_t* path, std::string* text) {
   if (path == nullptr || text == nullptr) return false;
   const std::string fsPath = FsPath(path);
-  std::FILE* f = std::fopen(fsPath.c_str(), "rb");
-  if (f == nullptr) return false;
+  // Opened without blocking so that a pipe or a device given as the path is refused by
+  // the check below instead of holding the window until something writes to it.
+  const int fd = open(fsPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat st {};
-  bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
             static_cast<unsigned long long>(st.st_size) <= kMaxProfileFileBytes;
   if (ok) {
     const std::size_t size = static_cast<std::size_t>(st.st_size);
-    std::string buf(size, '\0');
-    const std::size_t got = size ? std::fread(buf.data(), 1, size, f) : 0;
-    // A file that grew since it was measured is refused too: it is read whole or not at all.
-    ok = got == size && std::fgetc(f) == EOF && !std::ferror(f);
-    if (ok) *text = std::move(buf);
+    // One byte more than measured: a file that grew since is refused too, it is read
+    // whole or not at all.
+    std::string buf(size + 1, '\0');
+    std::size_t got = 0;
+    while (got < buf.size()) {
+      const ssize_t n = read(fd, buf.data() + got, buf.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ok = ok && got == size;
+    if (ok) {
+      buf.resize(size);
+      *text = std::move(buf);
+    }
   }
-  std::fclose(f);
+  close(fd);
   return ok;
 }
 
 bool SaveFileReplacing(const char16_t* path, const std::string& data) {
   if (path == nullptr || *path == 0) return false;
-  const std::string target = FsPath(path);
+  std::string target = FsPath(path);
+  // A symbolic link stays a link: the file it points to is the one replaced.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(target, ec)) {
+    const std::filesystem::path real = std::filesystem::weakly_canonical(target, ec);
+    if (ec) return false;
+    target = real.string();
+  }
   std::string temp = target + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
     WriteLog(u"profile save: cannot create a file beside %s (errno %d)\n", path, errno);
     return false;
   }
-  // The new file takes the old one's permissions, or the usual ones of a document.
+  // The new file takes the old one's permissions, or those a new file of this process
+  // gets (its creation mask applied).
   struct stat st {};
-  const mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  const mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
   bool ok = fchmod(fd, mode) == 0;
   std::size_t done = 0;
   while (ok && done < data.size()) {

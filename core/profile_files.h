@@ -78,6 +78,7 @@ class ProfileFile {
 bool LoadFileText(const char16_t* path, std::string* text);
 
 // Writes `data` to a temporary file in the folder of `path`, flushes it to disk and
-// renames it over `path`. False, with the temporary file removed and the old file
-// untouched, when any step fails.
+// renames it over `path` (over the file a symbolic link points to, the link kept).
+// False, with the temporary file removed and the old file untouched, when any step
+// fails. A new file gets the permissions the process's creation mask allows.
 bool SaveFileReplacing(const char16_t* path, const std::string& data);

@@ -325,6 +325,21 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
   return s;
 }
 
+TEST(ProfileFileRoundTrip, ABandIsOnForEveryNumberButZero) {
+  const struct {
+    const char* value;
+    bool on;
+  } table[] = {{"0", false}, {"1", true}, {"0.5", true}, {"-2", true}, {"0.0", false}};
+  for (const auto& t : table) {
+    SCOPED_TRACE(t.value);
+    const std::string text = Replace(SmallSceneFile(), "\"enable\":1", std::string("\"enable\":") + t.value);
+    DspProfile read;
+    read.channels[0].eqArray[0].enable = !t.on;
+    ASSERT_EQ(ProfileFile::ParseSceneText(text.data(), text.size(), &read), ProfileResult::kOk);
+    EXPECT_EQ(read.channels[0].eqArray[0].enable, t.on);
+  }
+}
+
 const std::vector<BadCase>& SceneBadCases() {
   static const std::vector<BadCase> cases = {
       {"empty", [] { return std::string(); }, "${profile_open_error}"},
@@ -411,14 +426,19 @@ TEST(ProfileFileDamaged, WholeFilesAreRefusedAndLeaveScenesNamesAndLiveRecordAsT
   }
 }
 
-TEST(ProfileFileDamaged, MissingFileAndFolderAreOpenErrors) {
+TEST(ProfileFileDamaged, MissingFileFolderAndPipeAreOpenErrors) {
   TempDir dir;
+  // A named pipe nobody writes to: refused at once, not waited on.
+  ASSERT_EQ(mkfifo(wstr::WideToUtf8(dir.File("pipe.wpf")).c_str(), 0600), 0);
   Notices notices;
   ProfileFile file;
   DspProfile live;
   EXPECT_FALSE(file.ReadSceneFile(dir.File("none.spf").c_str(), &live));
   EXPECT_FALSE(file.ReadSceneFile(wstr::Utf8ToWide(dir.path).c_str(), &live));
-  EXPECT_EQ(notices.texts, (std::vector<std::string>{"${profile_open_error}", "${profile_open_error}"}));
+  auto w = std::make_unique<Whole>();
+  EXPECT_FALSE(file.ReadWholeFile(dir.File("pipe.wpf").c_str(), &w->current, w->scenes, w->names));
+  EXPECT_EQ(notices.texts,
+            (std::vector<std::string>{"${profile_open_error}", "${profile_open_error}", "${profile_open_error}"}));
 }
 
 // ---------------------------------------------------------------- saving
@@ -488,6 +508,24 @@ TEST(ProfileFileSave, ReplacesAnExistingFileWholeAndKeepsItsPermissions) {
   EXPECT_EQ(fs::status(wstr::WideToUtf8(spf)).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_FALSE(SaveFileReplacing(dir.File("no/such/folder.spf").c_str(), "x"));
+}
+
+TEST(ProfileFileSave, ALinkStaysALinkAndANewFileFollowsTheCreationMask) {
+  TempDir dir;
+  const std::string real = dir.path + "/real.spf";
+  const std::string link = dir.path + "/link.spf";
+  std::ofstream(real, std::ios::binary) << "old";
+  fs::create_symlink("real.spf", link);
+  ASSERT_TRUE(SaveFileReplacing(wstr::Utf8ToWide(link).c_str(), "new"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadBytes(wstr::Utf8ToWide(real)), "new");
+
+  const mode_t old = umask(077);
+  const bool saved = SaveFileReplacing(dir.File("private.spf").c_str(), "x");
+  umask(old);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(fs::status(dir.path + "/private.spf").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // ---------------------------------------------------------------- Base64

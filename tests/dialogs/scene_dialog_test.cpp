@@ -3,6 +3,8 @@
 // reading back what the processor stored.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "dialogs/loading_wnd.h"
 #include "toolkit/edit.h"
 
@@ -88,7 +90,8 @@ TEST_F(SceneDialog, SavingIntoAnEmptySlotAsksForTheNameAndStoresTheLiveSettings)
   EXPECT_EQ(reqs[0].data[0], 7);
   EXPECT_EQ(reqs[0].data[1], 16);
   EXPECT_EQ(std::string(reqs[0].data.begin() + 2, reqs[0].data.end()), Padded("Rock"));
-  EXPECT_EQ(reqs[1].data[0], 7);
+  EXPECT_EQ(reqs[1].sub, 0x08);
+  EXPECT_EQ(reqs[1].data, (sim::Bytes{7, 0}));  // saved, not at once
 }
 
 TEST_F(SceneDialog, AnEightLetterNameFillsTheSlotWithoutATerminatorAndALongerOneIsCut) {
@@ -203,10 +206,24 @@ TEST_F(SceneDialog, LoadingAStoredSceneReadsItBackAndClosesTheBoxAfterTheReadAll
   EXPECT_EQ(reqs[0].data, (sim::Bytes{3, 0}));  // from scene 3 into the live settings
 }
 
+TEST_F(SceneDialog, ALoadWithoutAProcessorLeavesTheCommandQueueOff) {
+  m().DisconnectDevice();
+  coretest::PumpIdle();
+  ASSERT_EQ(m().cmdChannel.mQueueEnabled.load(), 0);
+  m().sceneIndex = 2;
+  ASSERT_TRUE(m().StartSceneThread(LoadSenceThread));
+  coretest::PumpUntil([&] { return !m().sceneWorkers.Busy(); });
+  // Edits made now are dropped, not queued for a processor that is not there.
+  EXPECT_EQ(m().cmdChannel.mQueueEnabled.load(), 0);
+  EXPECT_TRUE(SceneRequests().empty());
+}
 
 TEST_F(SceneDialog, DeletingClearsTheRowAtOnceAndTheAcknowledgementClosesTheBox) {
   SetNames({{4, u"Gone"}});
   sim::Modify([](sim::Processor& p) { p.scenes[3].ch[0].mute = 1; });
+  char tmpl[] = "/tmp/scene_log_XXXXXX";
+  const std::string logDir = mkdtemp(tmpl);
+  ASSERT_TRUE(InitConsoleWindow(wstr::Utf8ToWide(logDir + "/save.log").c_str()));
   std::u16string rowDuring = u"<unset>";
   HWND loadingBox = nullptr;
   UiDriver::OnNextModal([&](CWindowWnd* dlg) {
@@ -220,6 +237,20 @@ TEST_F(SceneDialog, DeletingClearsTheRowAtOnceAndTheAcknowledgementClosesTheBox)
     FinishAndExit(dlg, [&] { return loadingBox != nullptr && !::IsWindow(loadingBox); });
   });
   m().DeleteDSPSenceConfig();
+  m().sceneWorkers.Join();
+  CloseLog();
+  // The dialog's and the thread's lines in order (the final cancel may come before the
+  // thread's last line, so it is left out).
+  std::vector<std::u16string> lines;
+  for (const std::u16string& l : LogLines(logDir + "/save.log")) {
+    if (l == u"EqualizerManager::DeleteDSPSenceConfig" || l == u"Click confirm_btn" || l.rfind(u"SENCE_", 0) == 0 ||
+        l == u"DeleteSence" || l.rfind(u"DeleteSenceThread", 0) == 0 || l.rfind(u"DeleteScene scene(", 0) == 0)
+      lines.push_back(l);
+  }
+  std::filesystem::remove_all(logDir);
+  EXPECT_EQ(lines, (std::vector<std::u16string>{u"EqualizerManager::DeleteDSPSenceConfig", u"Click confirm_btn",
+                                                u"SENCE_DELETE id = 3", u"DeleteSence", u"DeleteSenceThread start!",
+                                                u"DeleteScene scene(4)", u"DeleteSenceThread end!"}));
   EXPECT_EQ(rowDuring, u"");  // cleared before the processor answered
   EXPECT_EQ(sim::SceneSettings(4), sim::FactorySettings());
   const auto reqs = SceneRequests();
@@ -282,8 +313,21 @@ TEST_F(SceneDialog, ClosingTheWindowStopsAWriterInItsLongWait) {
   m().wholeProfileDrainMs = 3600 * 1000;
   ASSERT_TRUE(m().StartSceneThread(SetWholeProfileThread));
   coretest::PumpUntil([&] { return m().sceneWorkers.Busy(); });
-  // TearDown closes the window and the manager goes with it; this returns only once the
-  // writer has been stopped and joined.
+  // The window closes and the manager goes with it; this returns only once the writer
+  // has been stopped and joined.
+  wnd->Close();
+  delete wnd;
+  wnd = nullptr;
+}
+
+TEST_F(SceneDialog, ClosingTheWindowWhileALoadWaitsForTheWindowEndsTheLoad) {
+  // The load thread hands its last step to the window; the window is closed instead of
+  // running it, so the thread gives that step up and ends.
+  ASSERT_TRUE(m().StartSceneThread(LoadSenceThread));
+  coretest::PumpUntil([&] { return m().sceneWorkers.Busy(); });
+  wnd->Close();
+  delete wnd;
+  wnd = nullptr;
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "app/log.h"
 #include "app/msg_wnd.h"
 #include "core/equalizer_manager.h"
 #include "core/manager_hooks.h"
@@ -47,6 +50,7 @@ class SceneFixture : public ::testing::Test {
     sim::ClearTrace();
   }
   void TearDown() override {
+    if (wnd == nullptr) return;  // the test closed it
     m().sceneWorkers.StopAndJoin();
     wnd->Close();
     delete wnd;
@@ -105,6 +109,21 @@ inline void ClickName(CWindowWnd* w, const char16_t* name) {
 // Clicks list row `row` of the scene dialog.
 inline void PickRow(CWindowWnd* w, int row) {
   ClickName(w, (u"listitem" + wstr::Utf8ToWide(std::to_string(row))).c_str());
+}
+
+// The lines of the log file (UTF-16LE, LF line ends).
+inline std::vector<std::u16string> LogLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  std::vector<std::u16string> lines;
+  std::size_t start = 0;
+  for (std::size_t p; (p = text.find(u'\n', start)) != std::u16string::npos; start = p + 1)
+    lines.push_back(text.substr(start, p - start));
+  return lines;
 }
 
 }  // namespace scenetest
