@@ -37,6 +37,10 @@ TEST_P(DemoSignals, EndTheProgramThroughItsClosePath) {
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(120);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The program allows one copy per user session, locked in the session's runtime
+    // folder: each run gets a session of its own, so copies started by parallel tests
+    // (or by a developer) do not meet each other's lock and close at once.
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     if (!std::freopen("/dev/null", "w", stdout)) ::_exit(121);
     ::execl(ZIVRA_DEMO_PROGRAM, ZIVRA_DEMO_PROGRAM, static_cast<char*>(nullptr));
     ::_exit(122);
