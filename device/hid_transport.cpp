@@ -187,10 +187,9 @@ void HidCmdChannel::OpenHIDDevice() {
     WriteLog(u"Unable to read serial number string\n");
     text[0] = 0;
   }
-  if (show) {
-    std::printf("Serial Number String: (%d) %ls", static_cast<int>(text[0]), text);
-    std::printf("\n");
-  }
+  // Each line goes out in one call: the log of other threads writes to the same console
+  // and would otherwise land inside it.
+  if (show) std::printf("Serial Number String: (%d) %ls\n", static_cast<int>(text[0]), text);
   text[0] = 0;
   if (hid_get_indexed_string(dev, 1, text, 255) < 0) {
     WriteLog(u"Unable to read indexed string 1\n");

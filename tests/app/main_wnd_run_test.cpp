@@ -120,8 +120,11 @@ TEST_F(ProgramRun, DisplayChangeRestartsOnceAfterTheDeviceIsClosed) {
 }
 
 TEST_F(ProgramRun, ScreensSettlingDuringStartUpRestartNothing) {
-  CMainWnd::Settings().displayQuietMs = 200;
+  // A quiet time no start-up outlasts, however slow the machine: every signal below comes
+  // while the screens are still settling.
+  CMainWnd::Settings().displayQuietMs = 10 * 60 * 1000;
   int seen = -1, posted = -1;
+  bool armed = true;
   const bool restart = RunMainWindow([&](CMainWnd* w) {
     ScreenBurst();  // before the message loop even runs
     Every([&, w] {
@@ -129,11 +132,13 @@ TEST_F(ProgramRun, ScreensSettlingDuringStartUpRestartNothing) {
       ScreenBurst();
       seen = w->DisplayWatch().SignalsSeen();
       posted = w->DisplayWatch().MessagesPosted();
+      armed = w->DisplayWatch().Armed();
       w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
       return true;
     });
   });
   EXPECT_FALSE(restart);
+  EXPECT_FALSE(armed);
   EXPECT_GE(seen, 14);
   EXPECT_EQ(posted, 0);
 }

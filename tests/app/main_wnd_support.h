@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -112,6 +113,14 @@ inline std::vector<std::u16string> LogLines(const std::string& path) {
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The window keeps its language choice in "config.ini" of the working directory and
+    // reads it when it opens: each test runs in a folder of its own, so tests running at
+    // the same time do not start in the language another one left behind.
+    char dir[] = "/tmp/zivra-mainwnd-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    workDir_ = dir;
+    oldDir_ = std::filesystem::current_path();
+    std::filesystem::current_path(workDir_);
     uitest::SetUpSkin();
     LanguageTexts::Instance().SetLanguage(u"en");
     sim::Reset(FastSim());
@@ -123,6 +132,11 @@ class MainWindowTest : public ::testing::Test {
     CloseAndDelete(wnd_);
     wnd_ = nullptr;
     LanguageTexts::Instance().SetLanguage(u"en");
+    if (!workDir_.empty()) {
+      std::filesystem::current_path(oldDir_);
+      std::error_code ec;
+      std::filesystem::remove_all(workDir_, ec);
+    }
   }
 
   // Creates the main window as the start-up does and waits for the read-all to end.
@@ -146,6 +160,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   CMainWnd* wnd_ = nullptr;
+  std::filesystem::path oldDir_, workDir_;
 };
 
 }  // namespace mwtest

@@ -91,6 +91,15 @@ void Settle() {
   }
 }
 
+// The server maps a shown window and reports it exposed when it gets round to it, which on
+// a loaded machine can take longer than a few round trips; the window paints on that
+// report. Waits for it, then lets the painted frame reach the server.
+void SettleUntilExposed(QWidget* host) {
+  Settle();
+  while (!host->windowHandle() || !host->windowHandle()->isExposed()) Settle();
+  Settle();
+}
+
 // What the server shows in a rectangle of the screen, read from the root window through a
 // connection of its own (as a screenshot or a remote viewer reads it).
 QImage ScreenArea(const QRect& r) {
@@ -297,7 +306,7 @@ class XcbDialogs : public ::testing::Test {
     LanguageTexts::Instance().SetLanguage(u"en");
     owner_.Create(nullptr, u"owner", DuiLib::UI_WNDSTYLE_FRAME, 0);
     owner_.CenterWindow();
-    Settle();
+    SettleUntilExposed(uitest::Host(&owner_));
   }
   void TearDown() override {
     if (owner_.GetHWND()) owner_.DestroyWindow();
@@ -318,7 +327,7 @@ TEST_F(XcbDialogs, ModalBoxesAreShownAsTheyPaint) {
     SCOPED_TRACE(c.what);
     double share = -1;
     uitest::AnswerNextModal([&](DuiLib::CWindowWnd* w) {
-      Settle();
+      SettleUntilExposed(uitest::Host(w));
       share = ShownShare(w);
       w->Close(0);
     });

@@ -211,9 +211,13 @@ TEST_P(ConnectionFailure, EndsInItsStateWithoutHanging) {
   EXPECT_EQ(M().currentProfile.model, f.model);
   for (UINT m : f.mustPost) EXPECT_GE(wnd_->Count(m), 1) << m - WM_USER;
   for (UINT m : f.mustNotPost) EXPECT_EQ(wnd_->Count(m), 0) << m - WM_USER;
-  const auto boxes = TakeBoxTexts();
+  std::vector<std::u16string> boxes = TakeBoxTexts();
   if (f.box) {
-    ASSERT_FALSE(boxes.empty());
+    // The removal notice opens its box from a thread of its own, at a moment of its own.
+    PumpUntil([&] {
+      for (auto& text : TakeBoxTexts()) boxes.push_back(std::move(text));
+      return !boxes.empty();
+    });
     EXPECT_EQ(boxes[0], Lang(f.box) + f.boxTail);
   } else {
     EXPECT_TRUE(boxes.empty());

@@ -118,14 +118,21 @@ TEST_F(FactoryReset, WithoutTheDevicesAnswerItReportsTheConnectionFailure) {
   ConnectAndRead();
   sim::AddFault({sim::FaultKind::kVanish, sim::FaultMatch::kCommand, 3, 0x90, -1, 0, 1, 0});
   M().ResetMcuFactoryDefault();
-  PumpUntil([&] { return wnd_->Count(WM_CONNECT_FAILED) > 0; });
+  // The processor that vanished is also announced as removed, and that notice opens its
+  // box from a thread of its own at a moment of its own: the test waits for it, so no box
+  // is still on its way when the window closes.
+  boxes.clear();
+  const auto has = [&](const char16_t* key) { return std::find(boxes.begin(), boxes.end(), Lang(key)) != boxes.end(); };
+  PumpUntil([&] {
+    for (auto& text : TakeBoxTexts()) boxes.push_back(std::move(text));
+    return wnd_->Count(WM_CONNECT_FAILED) > 0 && has(u"${device_connect_fail}") && has(u"${device_plugout}");
+  });
   PumpIdle();
   EXPECT_EQ(wnd_->Count(WM_FACTORY_RESET_DONE), 0);
   EXPECT_GE(wnd_->Count(WM_CLOSE_LOADING), 2);
-  boxes = TakeBoxTexts();
-  ASSERT_GE(boxes.size(), 2u);
+  for (auto& text : TakeBoxTexts()) boxes.push_back(std::move(text));
+  ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0], Lang(u"${factory_default_tips}"));
-  EXPECT_NE(std::find(boxes.begin(), boxes.end(), Lang(u"${device_connect_fail}")), boxes.end());
 }
 
 // A connected processor that never answers the reset: the wait ends, the loading box

@@ -25,6 +25,9 @@ class MainWindowUpdate : public mwtest::MainWindowTest {
     saved_ = fw::DefaultEngineSettings();
     fw::DefaultEngineSettings().rebootWaitMs = 50;
     fw::DefaultEngineSettings().reopenRetryMs = 20;
+    // As patient as the product (about 13 s) for a processor that is slow to come back on
+    // a loaded machine; the attempts end as soon as it is back.
+    fw::DefaultEngineSettings().reopenAttempts = 650;
     // Restarts take a while, as a processor's do, so each one is seen as removal and arrival.
     sim::Options o = mwtest::FastSim();
     o.reboot_ms = 30;
