@@ -76,6 +76,10 @@ TEST_F(Dispatch, ControlsReachTheirOperationAndTheProcessorStoresIt) {
       {u"btn_arg_eq", true, [] { return std::fabs(sim::LiveSettings().ch[0].bands[3].Q() - 5.8) < 1e-9; }},
       // Reset: every band of the output flat again.
       {u"btn_reset_eq", true, [] { return sim::LiveSettings().ch[0].bands[3].GainDb() == 0.0; }},
+      // An output's mute and phase switches and the main mute.
+      {u"ch_mute_3", false, [] { return sim::LiveSettings().ch[3].mute == 1; }},
+      {u"ch_phase_2", false, [] { return sim::LiveSettings().ch[2].phase == 1; }},
+      {u"main_mute", false, [] { return sim::LiveSettings().mute == 1; }},
       // The connect button toggles: the PC leaves the processor...
       {u"btnConnect", false, [] { return !sim::PcPresent() && sim::OpenHandles() == 0; }},
       // ...and comes back with every value read again.
