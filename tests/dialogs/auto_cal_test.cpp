@@ -26,7 +26,9 @@ class AutoCal : public DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
     if (HasFatalFailure()) return;
-    CAutoCalWnd::SetPollPause(30);
+    // The poller acts on the status the window has applied by the end of its pause; the
+    // pause leaves a loaded machine time to apply it (the program waits 500 ms).
+    CAutoCalWnd::SetPollPause(150);
     sim::SetIrcPollsPerStatus(1);
     sim::SetIrcFailure(-1, 0);
     // Four measured outputs and the two subwoofers.
