@@ -6,6 +6,7 @@
 #include <climits>
 #include <string>
 
+#include "core/eq_value_text.h"
 #include "eqgraph/sbutton.h"
 #include "toolkit/control.h"
 #include "toolkit/edit.h"
@@ -45,12 +46,7 @@ inline int CurSel(const DuiLib::CComboUI* c) { return c ? c->GetCurSel() : -1; }
 // A real value as an int, truncated toward zero and held to int's range (NaN gives 0).
 // The values shown come from the device and from files: a converted value that does not
 // fit would otherwise be undefined.
-inline int TruncToInt(double v) {
-  if (!(v == v)) return 0;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
-}
+inline int TruncToInt(double v) { return eqtext::TruncToInt(v); }
 inline void Activate(DuiLib::CControlUI* c) {
   if (c) c->Activate();
 }
