@@ -382,7 +382,7 @@ TEST_F(XcbDialogs, ABoxOpenedByAClickOverTheShownOwnerIsShownAndTakesClicks) {
 // screen with its items, and a click on an item selects it and closes the drop-down.
 TEST_F(XcbDialogs, AComboOpenedByAClickShowsItsItemsAndTakesAPick) {
   owner_.ShowWindow(true, true);
-  Settle();
+  SettleUntilExposed(uitest::Host(&owner_));
   auto* combo = static_cast<DuiLib::CComboUI*>(uitest::Find(&owner_, u"combo"));
   ASSERT_NE(combo, nullptr);
   ASSERT_EQ(combo->GetCurSel(), -1);
@@ -393,6 +393,7 @@ TEST_F(XcbDialogs, AComboOpenedByAClickShowsItsItemsAndTakesAPick) {
   for (int i = 0; i < 4; ++i) Settle();  // later events (the button's release) must not close it
   ASSERT_EQ(combo->GetPopup(), popup) << "the drop-down closed again after the click that opened it";
   EXPECT_TRUE(IsViewable(popup)) << "the drop-down's window is not mapped";
+  SettleUntilExposed(popup);  // the screen is read once the drop-down has been drawn
   const QRect area = popup->geometry();
   const QImage shown = ScreenArea(area);
   const QImage painted = popup->grab().toImage().convertToFormat(QImage::Format_RGB32);
