@@ -16,6 +16,7 @@
 #include "core/manager_hooks.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/link_sel_wnd.h"
+#include "dialogs/loading_wnd.h"
 #include "dialogs/scene_wnd.h"
 #include "eqgraph/circle_progress.h"
 #include "firmware/force_update_wnd.h"
@@ -321,14 +322,18 @@ void CMainWnd::RestartOnDisplayChange() {
 // ---------------------------------------------------------------- the loading box
 
 void CMainWnd::ShowLoading() {
+  // A box that is already open is replaced by the new one.
   CloseLoading();
-  // The loading box (CLoadingWnd, ShowLoadingWnd(GetHWND(), box)) lands with the scene
-  // dialog: create it here, remember it in mLoadingWnd, run it modally and forget it
-  // once it has closed (it deletes itself).
+  auto* box = new CLoadingWnd();
+  mLoadingWnd = box;
+  // Returns when the box has closed; it deleted itself then. A box opened by a later
+  // request inside this run has taken the slot, and is left to its own run.
+  ShowLoadingWnd(GetHWND(), box);
+  if (mLoadingWnd == box) mLoadingWnd = nullptr;
 }
 
 void CMainWnd::CloseLoading() {
   if (!mLoadingWnd) return;
-  // mLoadingWnd->Close(1) once the loading box lands.
+  mLoadingWnd->Close(1);
   mLoadingWnd = nullptr;
 }

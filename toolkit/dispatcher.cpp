@@ -207,7 +207,10 @@ Dispatcher::LoopResult Dispatcher::RunLoop(HWND modalWindow, bool modal) {
   QEventLoop loop;
   Frame f{&loop, modalWindow, modal};
   frames_.push_back(&f);
-  if (modal && !modalHooks_.empty()) {
+  CWindowWnd* modalWnd = modal ? Lookup(modalWindow) : nullptr;
+  const bool passedOver =
+      modalWnd && !passedOverClass_.empty() && passedOverClass_ == std::u16string(modalWnd->GetWindowClassName());
+  if (modal && !passedOver && !modalHooks_.empty()) {
     auto hook = std::move(modalHooks_.front());
     modalHooks_.pop_front();
     QTimer::singleShot(0, pump_, [this, hook, modalWindow] {
@@ -321,6 +324,9 @@ bool IsShiftDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::Shif
 void ProcessPendingMessages() { Dispatcher::Instance()->ProcessPending(); }
 size_t PendingMessageCount() { return Dispatcher::Instance()->PendingCount(); }
 void PushModalHook(std::function<void(CWindowWnd*)> fn) { Dispatcher::Instance()->PushModalHook(std::move(fn)); }
+void SetModalClassPassedOver(std::u16string className) {
+  Dispatcher::Instance()->SetModalClassPassedOver(std::move(className));
+}
 size_t ModalDepth() { return Dispatcher::Instance()->LoopDepth(); }
 
 }  // namespace detail

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/winmsg.h"
@@ -49,6 +50,8 @@ class Dispatcher : public winmsg::Dispatcher {
   void ProcessPending();
   size_t PendingCount();
   void PushModalHook(std::function<void(CWindowWnd*)> fn);
+  // Modal windows of this class take no hook: they are left to close on their own.
+  void SetModalClassPassedOver(std::u16string className) { passedOverClass_ = std::move(className); }
 
   QObject* Pump() const { return pump_; }
   // Runs fn on the UI thread and waits for it (the wait uses the standard library's
@@ -89,6 +92,7 @@ class Dispatcher : public winmsg::Dispatcher {
   bool pendingQuit_ = false;
   int pendingQuitCode_ = 0;
   std::deque<std::function<void(CWindowWnd*)>> modalHooks_;
+  std::u16string passedOverClass_;
 };
 
 }  // namespace DuiLib

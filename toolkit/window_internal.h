@@ -27,6 +27,7 @@ void ProcessPendingMessages();
 size_t PendingMessageCount();
 // The next modal loop that starts calls fn with its window once it runs.
 void PushModalHook(std::function<void(CWindowWnd*)> fn);
+void SetModalClassPassedOver(std::u16string className);
 size_t ModalDepth();
 
 }  // namespace detail

@@ -92,6 +92,80 @@ TEST_F(MainMenus, TheSceneItemsReachTheSceneDialogAndTheFileDialogs) {
   EXPECT_TRUE(Connected(wnd_));
 }
 
+TEST_F(MainMenus, FactoryResetRunsUnderTheLoadingBoxWhichClosesBeforeTheRestartNotice) {
+  // The loading box is answered here like any other window.
+  UiDriver::PassOverModalsOfClass(u"");
+  sim::SetRebootMillis(300);  // the notice is answered before the processor's restart closes it
+  sim::Modify([](sim::Processor& p) { p.live.main_volume_db = -20; });
+  std::vector<std::u16string> windows;
+  std::u16string boxText;
+  bool boxOpenAtNotice = true;
+  uitest::AnswerNextModal([&](CWindowWnd* question) {
+    windows.push_back(uitest::Text(question, u"MessageText"));
+    // Queued before the question closes, so each window finds its answer at once.
+    uitest::AnswerNextModal([&](CWindowWnd* box) {
+      windows.push_back(box->GetWindowClassName());
+      boxText = uitest::Text(box, u"MessageText");
+    });
+    uitest::AnswerNextModal([&](CWindowWnd* notice) {
+      boxOpenAtNotice = ::FindWindow(u"LoadingWnd", {}) != nullptr;
+      windows.push_back(uitest::Text(notice, u"MessageText"));
+      uitest::Click(notice, u"confirm_btn");
+    });
+    uitest::Click(question, u"confirm_btn");
+  });
+  Pick(u"btn_option", u"option_item_reset_default");
+  PumpUntil([&] { return windows.size() == 3; });
+  auto& texts = LanguageTexts::Instance();
+  EXPECT_EQ(windows, (std::vector<std::u16string>{texts.GetText(u"${factory_default_tips}"), u"LoadingWnd",
+                                                  texts.GetText(u"${device_reboot}")}));
+  EXPECT_EQ(boxText, texts.GetText(u"${loading_tips}"));
+  EXPECT_FALSE(boxOpenAtNotice);
+  EXPECT_NE(sim::LiveSettings().main_volume_db, -20);
+  // The processor comes back and is read again under a box that closes by itself.
+  PumpUntil([&] { return Connected(wnd_) && ::FindWindow(u"LoadingWnd", {}) == nullptr; });
+}
+
+TEST_F(MainMenus, TheLoadingBoxIsReplacedClosedAndForgotten) {
+  UiDriver::PassOverModalsOfClass(u"");
+  // A box runs its own loop, so each step is taken from inside it, as the device's
+  // requests arrive there.
+  HWND first = nullptr;
+  bool firstGoneInSecond = false;
+  bool secondDone = false;
+  uitest::AnswerNextModal([&](CWindowWnd* box) {
+    first = box->GetHWND();
+    wnd_->PostMessage(WM_SHOW_LOADING, 0, 0);  // replaces this box
+  });
+  uitest::AnswerNextModal([&](CWindowWnd* box) {
+    firstGoneInSecond = !::IsWindow(first) && ::FindWindow(u"LoadingWnd", {}) == box->GetHWND();
+    wnd_->PostMessage(WM_CLOSE_LOADING, 0, 0);
+    secondDone = true;
+  });
+  wnd_->PostMessage(WM_SHOW_LOADING, 0, 0);
+  PumpUntil([&] { return secondDone && ::FindWindow(u"LoadingWnd", {}) == nullptr; });
+  EXPECT_TRUE(firstGoneInSecond);
+
+  // Closed by the user with its own button: later requests find no box to close.
+  bool userClosed = false;
+  uitest::AnswerNextModal([&](CWindowWnd* box) {
+    uitest::Click(box, u"closebtn");
+    userClosed = true;
+  });
+  wnd_->PostMessage(WM_SHOW_LOADING, 0, 0);
+  PumpUntil([&] { return userClosed && ::FindWindow(u"LoadingWnd", {}) == nullptr; });
+  std::u16string notice;
+  mwtest::AnswerNextMessageBox([&](CWindowWnd* box) {
+    notice = uitest::Text(box, u"MessageText");
+    uitest::Click(box, u"confirm_btn");
+  });
+  wnd_->PostMessage(WM_CLOSE_LOADING, 0, 0);
+  wnd_->PostMessage(WM_FACTORY_RESET_DONE, 0, 0);
+  PumpUntil([&] { return !notice.empty(); });
+  EXPECT_EQ(notice, LanguageTexts::Instance().GetText(u"${device_reboot}"));
+  EXPECT_TRUE(Connected(wnd_));
+}
+
 TEST_F(MainMenus, TheLanguageItemTogglesTheLanguage) {
   Pick(u"btn_option", u"option_item_language");
   EXPECT_EQ(LanguageTexts::Instance().GetCurrentLanguage(), u"cn_zh");

@@ -126,11 +126,15 @@ class MainWindowTest : public ::testing::Test {
     sim::Reset(FastSim());
     CMainWnd::Settings().instanceName = InstanceNameForThisProcess();
     CMainWnd::Settings().displayQuietMs = 60 * 60 * 1000;  // no display changes unless a test arms it
+    // The loading box of a connect or a long operation closes by itself; scripted answers
+    // go to the windows a user must answer.
+    DuiLib::driver::UiDriver::PassOverModalsOfClass(u"LoadingWnd");
   }
 
   void TearDown() override {
     CloseAndDelete(wnd_);
     wnd_ = nullptr;
+    DuiLib::driver::UiDriver::PassOverModalsOfClass(u"");
     LanguageTexts::Instance().SetLanguage(u"en");
     if (!workDir_.empty()) {
       std::filesystem::current_path(oldDir_);

@@ -176,7 +176,7 @@ TEST_F(MainWindow, BootLoaderAnswerShowsItsNoticeBeforeTheUpdateWindow) {
   // The notice, then the manual firmware update window with no file chosen yet; a
   // loading box that opens on the way closes by itself.
   std::function<void(CWindowWnd*)> answer = [&](CWindowWnd* w) {
-    if (uitest::Manager(w) && uitest::Manager(w)->FindControl(u"MessageText")) {
+    if (dynamic_cast<CMsgWnd*>(w)) {
       notice = MessageText(w);
       uitest::AnswerNextModal(answer);
       uitest::Click(w, u"confirm_btn");

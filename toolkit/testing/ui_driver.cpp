@@ -206,6 +206,11 @@ void UiDriver::OnNextModal(std::function<void(CWindowWnd*)> fn) {
   detail::PushModalHook(std::move(fn));
 }
 
+void UiDriver::PassOverModalsOfClass(std::u16string className) {
+  Init();
+  detail::SetModalClassPassedOver(std::move(className));
+}
+
 void UiDriver::OnNextFileDialog(std::function<std::optional<CDuiString>(const FileDialogOptions&)> fn) {
   detail::PushFileDialogHook(std::move(fn));
 }

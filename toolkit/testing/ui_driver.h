@@ -61,6 +61,9 @@ class UiDriver {
   // The next modal loop calls fn with its window once it runs (for message boxes and
   // dialogs opened by the code under test).
   static void OnNextModal(std::function<void(CWindowWnd*)> fn);
+  // Modal windows of this window class (such as a busy notice that its opener closes)
+  // are passed over by OnNextModal's answers; an empty name passes over none.
+  static void PassOverModalsOfClass(std::u16string className);
 
   // The next file dialog is answered by fn (return nothing to cancel) instead of shown.
   static void OnNextFileDialog(std::function<std::optional<CDuiString>(const FileDialogOptions&)> fn);
