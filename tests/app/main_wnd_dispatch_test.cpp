@@ -183,11 +183,16 @@ TEST_F(Dispatch, ControlsReachTheirOperationAndTheProcessorStoresIt) {
       {"btn_bypass", ClickOn(u"btn_bypass"), Answer::kConfirm, [=] { return dev().ch[0].peq_bypass == 1; }, nullptr},
       // Restore: and on again.
       {"btn_bypass again", ClickOn(u"btn_bypass"), Answer::kConfirm, [=] { return dev().ch[0].peq_bypass == 0; }, nullptr},
-      // A band's switch sends the band silent, keeping its gain for the way back.
-      {"pt_enable_3 off", ClickOn(u"pt_enable_3"), Answer::kNone, [=] { return band3().GainDb() == 0.0; },
-       [this] { return !Selected(u"pt_enable_3") && Shows(u"eq_gain_3", u"0.0"); }},
-      {"pt_enable_3 on", ClickOn(u"pt_enable_3"), Answer::kNone, [=] { return std::fabs(band3().GainDb() - 4.5) < 1e-9; },
-       [this] { return Selected(u"pt_enable_3") && Shows(u"eq_gain_3", u"4.5"); }},
+      // A band's switch sends the band silent, keeping its gain for the way back; the
+      // output's equaliser stays on either way.
+      {"pt_enable_3 off", ClickOn(u"pt_enable_3"), Answer::kNone,
+       [=] { return band3().GainDb() == 0.0 && dev().ch[0].peq_bypass == 0; },
+       [this] {
+         return !Selected(u"pt_enable_3") && Shows(u"eq_gain_3", u"0.0") && Shows(u"btn_bypass", u"Restore EQ");
+       }},
+      {"pt_enable_3 on", ClickOn(u"pt_enable_3"), Answer::kNone,
+       [=] { return std::fabs(band3().GainDb() - 4.5) < 1e-9 && dev().ch[0].peq_bypass == 0; },
+       [this] { return Selected(u"pt_enable_3") && Shows(u"eq_gain_3", u"4.5") && Shows(u"btn_bypass", u"Bypass EQ"); }},
       // Parametric mode: bands with their own Q are sent back with Q 5.8.
       {"btn_arg_eq", ClickOn(u"btn_arg_eq"), Answer::kConfirm, [=] { return std::fabs(band3().Q() - 5.8) < 1e-9; },
        [&m] { return m.mBtnArgEq->IsSelected(); }},
@@ -231,8 +236,9 @@ TEST_F(Dispatch, ControlsReachTheirOperationAndTheProcessorStoresIt) {
       // Output 3 becomes the current one: the crossover rows below reach its filters.
       {"ch_enable_2", ClickOn(u"ch_enable_2"), Answer::kNone, NothingButTheMarkerSent,
        [this, &m] {
+         // Its speaker (code 15) is the selected one, and its crossover is in the fields.
          return m.currentProfile.currChannel == 2 && Selected(u"ch_enable_2") && !Selected(u"ch_enable_0") &&
-                Shows(u"lp_freq", u"20000Hz");
+                Selected(u"speaker_15") && !Selected(u"speaker_6") && Shows(u"lp_freq", u"20000Hz");
        }},
       {"lp_freq typed, Return", TypeIn(u"lp_freq", u"8k", true), Answer::kNone, [=] { return dev().ch[2].lp.freq == 8000; },
        [this] { return Shows(u"lp_freq", u"8000Hz"); }},
