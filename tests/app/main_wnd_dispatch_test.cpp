@@ -13,9 +13,11 @@
 #include "app/log.h"
 #include "app/main_wnd_focus.h"
 #include "eqgraph/ui_equalizer.h"
+#include "platform/format.h"
 #include "platform/wstr.h"
 #include "tests/app/main_wnd_support.h"
 #include "toolkit/edit.h"
+#include "toolkit/list.h"
 
 using namespace DuiLib;
 using DuiLib::driver::UiDriver;
@@ -27,11 +29,19 @@ const bool kScreens = mwtest::ConfigureScreens(mwtest::kOneScreen);
 using mwtest::Connected;
 using mwtest::PumpUntil;
 
+// How a row of the dispatch table answers the message box its operation opens.
+enum class Answer { kNone, kConfirm, kCancel };
+// How a row waits: for everything queued to reach the processor, or until what it stores
+// holds (the connect button: while disconnected nothing can be queued, and connecting
+// ends with a read of every value).
+enum class Settle { kDrain, kUntilStored };
+using Act = std::function<void()>;
+
 class Dispatch : public mwtest::MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    // Output 1 with its equaliser on and band 3 at +4.5 dB, Q 2.0.
+    // Output 1 with its equaliser on and band 3 at +4.5 dB, Q 2.0; output 4 delayed by 10 ms.
     sim::Modify([](sim::Processor& p) {
       sim::Channel& ch = p.live.ch[0];
       ch.peq_bypass = 0;
@@ -39,12 +49,91 @@ class Dispatch : public mwtest::MainWindowTest {
       ch.bands[3].gain_tenths = 5;
       ch.bands[3].q_int = 2;
       ch.bands[3].q_hundredths = 0;
+      p.live.ch[3].delay_ms = 10;
     });
     wnd_ = Open();
     sim::ClearTrace();
   }
 
   CControlUI* C(const char16_t* name) { return uitest::Find(wnd_, name); }
+  bool Shows(const char16_t* name, const std::u16string& text) {
+    const std::u16string shown = uitest::Text(wnd_, name);
+    if (shown == text) return true;
+    ADD_FAILURE() << wstr::WideToUtf8(name) << " shows \"" << wstr::WideToUtf8(shown) << "\"";
+    return false;
+  }
+  bool Selected(const char16_t* name) {
+    CControlUI* c = C(name);
+    if (auto* b = dynamic_cast<CSButtonUI*>(c)) return b->IsSelected();
+    if (auto* o = dynamic_cast<COptionUI*>(c)) return o->IsSelected();
+    ADD_FAILURE() << wstr::WideToUtf8(name) << " has no selected state";
+    return false;
+  }
+
+  // Waits until everything queued so far has reached the processor: a marker value queued
+  // last arrives last.
+  void Drain() {
+    marker_ = marker_ == -11 ? -12 : -11;
+    wnd_->Manager().cmdChannel.Input_Ch_Threshold_Ctrl(static_cast<std::int8_t>(marker_), false);
+    PumpUntil([this] { return sim::LiveSettings().input_threshold == marker_; });
+  }
+  void AnswerNextBox(Answer a) {
+    const char16_t* button = a == Answer::kConfirm ? u"confirm_btn" : u"cancel_btn";
+    mwtest::AnswerNextMessageBox([button](CWindowWnd* box) { uitest::Click(box, button); });
+  }
+
+  // The user's actions of the dispatch table.
+  Act ClickOn(const char16_t* name) {
+    return [this, name] {
+      ASSERT_NE(C(name), nullptr) << wstr::WideToUtf8(name);
+      UiDriver::Click(C(name));
+      UiDriver::Pump();
+    };
+  }
+  Act WheelOn(const char16_t* name, int notches) {
+    return [this, name, notches] {
+      UiDriver::Wheel(C(name), notches);
+      UiDriver::Pump();
+    };
+  }
+  Act KeyOn(const char16_t* name, WPARAM vk) {
+    return [this, name, vk] { KeyIn(name, vk); };
+  }
+  Act PickItem(const char16_t* name, int item) {
+    return [this, name, item] {
+      ASSERT_TRUE(UiDriver::PickComboItem(dynamic_cast<CComboUI*>(C(name)), item)) << wstr::WideToUtf8(name);
+      UiDriver::Pump();
+    };
+  }
+  // Types into an edit over its whole text, then presses Return or moves on to another
+  // edit (the DPI field), which takes the focus away.
+  Act TypeIn(const char16_t* name, const char16_t* text, bool pressReturn) {
+    return [this, name, text, pressReturn] {
+      UiDriver::Click(C(name));
+      UiDriver::Pump();
+      if (auto* e = dynamic_cast<CEditUI*>(C(name))) e->SetSelAll();
+      UiDriver::Type(wnd_, text);
+      if (pressReturn) UiDriver::Key(wnd_, VK_RETURN);
+      else UiDriver::Click(C(u"edt_dpi"));
+      UiDriver::Pump();
+    };
+  }
+  // Drags the curve's high-pass or low-pass handle sideways to a frequency.
+  Act DragHandle(bool highPass, int freq) {
+    return [this, highPass, freq] {
+      UIEqualizer* eq = wnd_->Manager().mEqualizer;
+      ASSERT_NE(eq, nullptr);
+      const RECT rc = eq->GetPos();
+      const RECT h = highPass ? eq->hpRect() : eq->lpRect();
+      ASSERT_GT(h.right, h.left);
+      const POINT start{(h.left + h.right) / 2 - rc.left, (h.top + h.bottom) / 2 - rc.top};
+      const POINT target{eq->xFromFreq(static_cast<float>(freq)) - rc.left, start.y};
+      UiDriver::Press(eq, start);
+      UiDriver::Move(eq, target, true);
+      UiDriver::Release(eq, target);
+      UiDriver::Pump();
+    };
+  }
   std::u16string Focused() {
     CControlUI* f = uitest::Manager(wnd_)->GetFocus();
     return f ? std::u16string(f->GetName()) : u"<none>";
@@ -59,40 +148,148 @@ class Dispatch : public mwtest::MainWindowTest {
     UiDriver::Key(wnd_, vk);
     UiDriver::Pump();
   }
+
+  int marker_ = -11;
 };
+
+// After a Drain(): the requests that came before the marker since the trace was cleared.
+std::vector<sim::Request> SentBeforeTheMarker() {
+  std::vector<sim::Request> r = sim::ReceivedRequests();
+  if (!r.empty()) r.pop_back();
+  return r;
+}
+bool NothingButTheMarkerSent() { return sim::ReceivedRequests().size() == 1; }
+// The output lock command (DSP group, sub-command 0x0F) with scene 0 and this state.
+bool OnlyTheLockSent(std::uint8_t lock) {
+  const std::vector<sim::Request> r = SentBeforeTheMarker();
+  return r.size() == 1 && r[0].sub == 0x0F && r[0].data == sim::Bytes{0, lock};
+}
 
 TEST_F(Dispatch, ControlsReachTheirOperationAndTheProcessorStoresIt) {
   ASSERT_TRUE(kScreens);
+  EqualizerManager& m = wnd_->Manager();
+  const auto dev = [] { return sim::LiveSettings(); };
+  const auto band3 = [] { return sim::LiveSettings().ch[0].bands[3]; };
+  // The rows run in order on one window: each starts from what the rows before it left.
   struct Case {
-    const char16_t* control;
-    bool confirm;  // the operation asks first
-    std::function<bool()> done;
+    const char* what;
+    Act act;
+    Answer answer;                 // to the message box the operation opens
+    std::function<bool()> stored;  // what the processor holds afterwards
+    std::function<bool()> shown;   // what the window shows afterwards (none: not checked)
+    Settle settle = Settle::kDrain;
   } cases[] = {
       // Bypass: the output's equaliser is switched off at the processor.
-      {u"btn_bypass", true, [] { return sim::LiveSettings().ch[0].peq_bypass == 1; }},
+      {"btn_bypass", ClickOn(u"btn_bypass"), Answer::kConfirm, [=] { return dev().ch[0].peq_bypass == 1; }, nullptr},
       // Restore: and on again.
-      {u"btn_bypass", true, [] { return sim::LiveSettings().ch[0].peq_bypass == 0; }},
+      {"btn_bypass again", ClickOn(u"btn_bypass"), Answer::kConfirm, [=] { return dev().ch[0].peq_bypass == 0; }, nullptr},
+      // A band's switch sends the band silent, keeping its gain for the way back; the
+      // output's equaliser stays on either way.
+      {"pt_enable_3 off", ClickOn(u"pt_enable_3"), Answer::kNone,
+       [=] { return band3().GainDb() == 0.0 && dev().ch[0].peq_bypass == 0; },
+       [this] {
+         return !Selected(u"pt_enable_3") && Shows(u"eq_gain_3", u"0.0") && Shows(u"btn_bypass", u"Restore EQ");
+       }},
+      {"pt_enable_3 on", ClickOn(u"pt_enable_3"), Answer::kNone,
+       [=] { return std::fabs(band3().GainDb() - 4.5) < 1e-9 && dev().ch[0].peq_bypass == 0; },
+       [this] { return Selected(u"pt_enable_3") && Shows(u"eq_gain_3", u"4.5") && Shows(u"btn_bypass", u"Bypass EQ"); }},
       // Parametric mode: bands with their own Q are sent back with Q 5.8.
-      {u"btn_arg_eq", true, [] { return std::fabs(sim::LiveSettings().ch[0].bands[3].Q() - 5.8) < 1e-9; }},
+      {"btn_arg_eq", ClickOn(u"btn_arg_eq"), Answer::kConfirm, [=] { return std::fabs(band3().Q() - 5.8) < 1e-9; },
+       [&m] { return m.mBtnArgEq->IsSelected(); }},
+      // The band edits' steps, by wheel and by arrow key (frequency and Q take input in
+      // parametric mode only).
+      {"eq_freq_3 wheel up", WheelOn(u"eq_freq_3", 1), Answer::kNone, [=] { return band3().freq == 41; },
+       [this] { return Shows(u"eq_freq_3", u"41"); }},
+      // The band command carries Q to a tenth: 5.75 reaches the processor as 5.7.
+      {"eq_q_3 key down", KeyOn(u"eq_q_3", VK_DOWN), Answer::kNone, [=] { return std::fabs(band3().Q() - 5.7) < 1e-9; },
+       [this] { return Shows(u"eq_q_3", u"5.75"); }},
+      {"eq_gain_3 wheel down", WheelOn(u"eq_gain_3", -1), Answer::kNone,
+       [=] { return std::fabs(band3().GainDb() - 4.4) < 1e-9; }, [this] { return Shows(u"eq_gain_3", u"4.4"); }},
       // Reset: every band of the output flat again.
-      {u"btn_reset_eq", true, [] { return sim::LiveSettings().ch[0].bands[3].GainDb() == 0.0; }},
+      {"btn_reset_eq", ClickOn(u"btn_reset_eq"), Answer::kConfirm, [=] { return band3().GainDb() == 0.0; }, nullptr},
       // An output's mute and phase switches and the main mute.
-      {u"ch_mute_3", false, [] { return sim::LiveSettings().ch[3].mute == 1; }},
-      {u"ch_phase_2", false, [] { return sim::LiveSettings().ch[2].phase == 1; }},
-      {u"main_mute", false, [] { return sim::LiveSettings().mute == 1; }},
+      {"ch_mute_3", ClickOn(u"ch_mute_3"), Answer::kNone, [=] { return dev().ch[3].mute == 1; }, nullptr},
+      {"ch_phase_2", ClickOn(u"ch_phase_2"), Answer::kNone, [=] { return dev().ch[2].phase == 1; }, nullptr},
+      {"main_mute", ClickOn(u"main_mute"), Answer::kNone, [=] { return dev().mute == 1; }, nullptr},
+      {"edit_main_volume key up", KeyOn(u"edit_main_volume", VK_UP), Answer::kNone,
+       [=] { return dev().main_volume_db == -4; }, [this] { return Shows(u"edit_main_volume", u"-4dB"); }},
+      // The input boxes of the optical source (masks 1, 2, 1, 2, 3, 3). An input mixed in
+      // keeps the level it has; one whose level was 0 starts at 100.
+      {"option_ch_in1_0 off", ClickOn(u"option_ch_in1_0"), Answer::kNone, [=] { return dev().mix[0][0] == 0; },
+       [this] { return !Selected(u"option_ch_in1_0"); }},
+      {"option_ch_in2_1 off", ClickOn(u"option_ch_in2_1"), Answer::kNone, [=] { return dev().mix[0][1] == 0; }, nullptr},
+      {"option_ch_in3_2 on", ClickOn(u"option_ch_in3_2"), Answer::kNone,
+       [=] { return dev().mix[0][2] == 5 && dev().mix_trim[0][2][2] == 0; }, [this] { return Selected(u"option_ch_in3_2"); }},
+      {"option_ch_in4_5 on at level 0",
+       [this, &m] {
+         m.currentProfile.mixTrims[0][3][5] = 0;
+         ClickOn(u"option_ch_in4_5")();
+       },
+       Answer::kNone, [=] { return dev().mix[0][5] == 11 && dev().mix_trim[0][3][5] == 100; },
+       [&m] { return m.currentProfile.mixTrims[0][3][5] == 100; }},
+      // Output 4's delay of 10 ms stepped by 21 us, then shown in the other units.
+      {"edit_ch_delay_3 wheel up", WheelOn(u"edit_ch_delay_3", 1), Answer::kNone,
+       [=] { return std::fabs(dev().ch[3].DelayMs() - 10.021) < 1e-9; }, [this] { return Shows(u"edit_ch_delay_3", u"10.021"); }},
+      {"comb_ch_unit inches", PickItem(u"comb_ch_unit", 2), Answer::kNone,
+       [=] { return std::fabs(dev().ch[3].DelayMs() - 10.021) < 1e-9; }, [this] { return Shows(u"edit_ch_delay_3", u"136"); }},
+      {"comb_ch_unit centimetres", PickItem(u"comb_ch_unit", 1), Answer::kNone, NothingButTheMarkerSent, [this] { return Shows(u"edit_ch_delay_3", u"347"); }},
+      // Output 3 becomes the current one: the crossover rows below reach its filters.
+      {"ch_enable_2", ClickOn(u"ch_enable_2"), Answer::kNone, NothingButTheMarkerSent,
+       [this, &m] {
+         // Its speaker (code 15) is the selected one, and its crossover is in the fields.
+         return m.currentProfile.currChannel == 2 && Selected(u"ch_enable_2") && !Selected(u"ch_enable_0") &&
+                Selected(u"speaker_15") && !Selected(u"speaker_6") && Shows(u"lp_freq", u"20000Hz");
+       }},
+      {"lp_freq typed, Return", TypeIn(u"lp_freq", u"8k", true), Answer::kNone, [=] { return dev().ch[2].lp.freq == 8000; },
+       [this] { return Shows(u"lp_freq", u"8000Hz"); }},
+      {"lp_freq typed, focus lost", TypeIn(u"lp_freq", u"5000", false), Answer::kNone,
+       [=] { return dev().ch[2].lp.freq == 5000; }, [this] { return Shows(u"lp_freq", u"5000Hz"); }},
+      {"lp_freq wheel down", WheelOn(u"lp_freq", -1), Answer::kNone, [=] { return dev().ch[2].lp.freq == 4688; },
+       [this] { return Shows(u"lp_freq", u"4688Hz"); }},
+      {"hp_freq key up", KeyOn(u"hp_freq", VK_UP), Answer::kNone, [=] { return dev().ch[2].hp.freq == 21; },
+       [this] { return Shows(u"hp_freq", u"21Hz"); }},
+      {"lp_type", PickItem(u"lp_type", 2), Answer::kNone, [=] { return dev().ch[2].lp.type == 2; }, nullptr},
+      {"lp_slop", PickItem(u"lp_slop", 3), Answer::kNone, [=] { return dev().ch[2].lp.slope == 3; }, nullptr},
+      {"hp_type", PickItem(u"hp_type", 1), Answer::kNone, [=] { return dev().ch[2].hp.type == 1; }, nullptr},
+      // The curve's crossover handles.
+      {"equalizer_hp", DragHandle(true, 200), Answer::kNone, [=] { return std::abs(dev().ch[2].hp.freq - 200) <= 20; },
+       [this] { return Shows(u"hp_freq", fmt16::FormatW(u"%dHz", sim::LiveSettings().ch[2].hp.freq)); }},
+      {"equalizer_lp", DragHandle(false, 2000), Answer::kNone, [=] { return std::abs(dev().ch[2].lp.freq - 2000) <= 200; },
+       [this] { return Shows(u"lp_freq", fmt16::FormatW(u"%dHz", sim::LiveSettings().ch[2].lp.freq)); }},
+      // A level step of the left subwoofer makes it current; the right one follows it.
+      {"edit_ch_volume_4 key down", KeyOn(u"edit_ch_volume_4", VK_DOWN), Answer::kNone,
+       [=] { return dev().ch[4].trim_int == 1 && dev().ch[5].trim_int == 1; },
+       [this, &m] { return m.currentProfile.currChannel == 4 && Shows(u"edit_ch_volume_5", u"-1dB"); }},
+      // The lock: asked each way; declined, it stays as it was.
+      {"btn_lock_output lock", ClickOn(u"btn_lock_output"), Answer::kConfirm, [=] { return dev().lock == 1; },
+       [this] { return Selected(u"btn_lock_output") && !C(u"ch_output_btn_0")->IsEnabled(); }},
+      {"btn_lock_output unlock declined", ClickOn(u"btn_lock_output"), Answer::kCancel,
+       [=] { return dev().lock == 1 && OnlyTheLockSent(1); },
+       [this] { return Selected(u"btn_lock_output") && !C(u"ch_output_btn_0")->IsEnabled(); }},
+      {"btn_lock_output unlock", ClickOn(u"btn_lock_output"), Answer::kConfirm, [=] { return dev().lock == 0; },
+       [this] { return !Selected(u"btn_lock_output") && C(u"ch_output_btn_0")->IsEnabled(); }},
       // The connect button toggles: the PC leaves the processor...
-      {u"btnConnect", false, [] { return !sim::PcPresent() && sim::OpenHandles() == 0; }},
+      {"btnConnect off", ClickOn(u"btnConnect"), Answer::kNone, [] { return !sim::PcPresent() && sim::OpenHandles() == 0; },
+       nullptr, Settle::kUntilStored},
       // ...and comes back with every value read again.
-      {u"btnConnect", false, [this] { return Connected(wnd_) && sim::PcPresent(); }},
+      {"btnConnect on", ClickOn(u"btnConnect"), Answer::kNone, [this] { return Connected(wnd_) && sim::PcPresent(); },
+       [this] { return Shows(u"btnConnect", u"Connected"); }, Settle::kUntilStored},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(wstr::WideToUtf8(c.control));
-    if (c.confirm) ConfirmNextBox();
-    ASSERT_TRUE(uitest::Click(wnd_, c.control));
-    PumpUntil(c.done);
+    SCOPED_TRACE(c.what);
+    sim::ClearTrace();
+    if (c.answer != Answer::kNone) AnswerNextBox(c.answer);
+    c.act();
+    if (c.settle == Settle::kDrain) {
+      Drain();
+      EXPECT_TRUE(c.stored());
+    } else {
+      PumpUntil(c.stored);
+    }
+    if (c.shown) {
+      EXPECT_TRUE(c.shown());
+    }
   }
-  EXPECT_TRUE(wnd_->Manager().mBtnArgEq->IsSelected());
-  EXPECT_EQ(uitest::Text(wnd_, u"btnConnect"), u"Connected");
 }
 
 TEST_F(Dispatch, CurveSwitchesAndBandFocusReachTheCurveOnly) {
