@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -212,10 +214,17 @@ bool CComboUI::Activate() {
   QWidget* host = m_pManager->GetHostWidget();
   SIZE box = GetDropBoxSize();
   int w = box.cx > 0 ? box.cx : GetWidth();
-  int h = box.cy > 0 ? box.cy : m_pManager->GetDPIObj()->Scale(150);
   m_pPopup = new CComboPopup(this);
-  m_pPopup->resize(w, h);
+  m_pPopup->resize(w, box.cy > 0 ? box.cy : 1);
   m_pPopup->Layout();
+  // A drop-down without a size from the layout fits its items, up to 150 pixels scaled;
+  // a size given by the layout or the program is kept as it is.
+  if (box.cy <= 0) {
+    const int most = m_pManager->GetDPIObj()->Scale(150);
+    const int content = m_pPopup->ContentHeight();
+    m_pPopup->resize(w, content > 0 ? std::min(content, most) : most);
+    m_pPopup->Layout();
+  }
   m_pPopup->move(host->mapToGlobal(QPoint(m_rcItem.left, m_rcItem.bottom)));
   // The drop-down takes the mouse from here, the release of a press that opened it
   // included: the combo's own click ends now, and the window lets go of the mouse before

@@ -16,6 +16,8 @@ class CComboPopup : public QWidget {
   QRect ItemRect(int i) const;
   int ItemAt(QPoint p) const;
   void Layout();
+  // The height of all visible items, as laid out by the last Layout.
+  int ContentHeight() const { return content_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;

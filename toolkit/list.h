@@ -193,7 +193,7 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   friend class CComboPopup;
   void Reindex();
   int m_iCurSel = -1;
-  SIZE m_szDropBox{0, 150};
+  SIZE m_szDropBox{0, 0};  // no height: the drop-down fits its items
   bool m_bDropBoxPx = false;
   RECT m_rcTextPadding{};
   DWORD m_dwTextColor = 0;

@@ -4,6 +4,7 @@
 #include "test_window.h"
 #include "toolkit/builder.h"
 #include "toolkit/container.h"
+#include "toolkit/combo_popup.h"
 #include "toolkit/list.h"
 
 namespace tktest {
@@ -109,6 +110,21 @@ TEST_F(ComboListTest, DropDownShowsVisibleItemsWithTheirHeightsAndPicksByClick) 
   combo->CloseDropDown();
   UiDriver::Pump();
   EXPECT_EQ(combo->GetCurSel(), 3);
+}
+
+TEST_F(ComboListTest, DropDownHeightIsTheGivenSizeElseFitsItsVisibleItems) {
+  struct Case { SIZE size; int height; } cases[] = {
+      {SIZE{0, 100}, 100},  // as the layout gives it, though three items need 48
+      {SIZE{0, 0}, 48},     // three visible items of 16: no empty space below them
+  };
+  for (const Case& c : cases) {
+    combo->SetDropBoxSize(c.size);
+    UiDriver::Click(combo);
+    ASSERT_TRUE(combo->IsDropped());
+    EXPECT_EQ(combo->GetPopup()->height(), c.height) << c.size.cy;
+    combo->CloseDropDown();
+    UiDriver::Pump();
+  }
 }
 
 TEST_F(ComboListTest, FindSubControlByNameFindsComboItemsAndRowParts) {
