@@ -166,6 +166,40 @@ TEST_F(MainMenus, TheLoadingBoxIsReplacedClosedAndForgotten) {
   EXPECT_TRUE(Connected(wnd_));
 }
 
+TEST_F(MainMenus, ABoxTheUserClosedUnderANoticeIsLeftAloneByTheClosingRequest) {
+  UiDriver::PassOverModalsOfClass(u"");
+  // A notice opens over the box while the operation still runs, as the boot loader's
+  // notice does during a connect; the user closes the box behind it, then the
+  // operation ends and asks for the box to close.
+  CWindowWnd* box = nullptr;
+  HWND boxHandle = nullptr;
+  std::u16string notice;
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    box = w;
+    boxHandle = w->GetHWND();
+    wnd_->PostMessage(WM_CONNECT_FAILED, 0, 0);
+  });
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    notice = uitest::Text(w, u"MessageText");
+    uitest::Click(box, u"closebtn");
+    wnd_->PostMessage(WM_CLOSE_LOADING, 0, 0);
+    uitest::Click(w, u"confirm_btn");
+  });
+  wnd_->PostMessage(WM_SHOW_LOADING, 0, 0);
+  PumpUntil([&] { return !notice.empty() && !::IsWindow(boxHandle) && ::FindWindow(u"LoadingWnd", {}) == nullptr; });
+  EXPECT_EQ(notice, LanguageTexts::Instance().GetText(u"${device_connect_fail}"));
+
+  // The next box opens and closes as usual.
+  bool opened = false;
+  uitest::AnswerNextModal([&](CWindowWnd*) {
+    opened = true;
+    wnd_->PostMessage(WM_CLOSE_LOADING, 0, 0);
+  });
+  wnd_->PostMessage(WM_SHOW_LOADING, 0, 0);
+  PumpUntil([&] { return opened && ::FindWindow(u"LoadingWnd", {}) == nullptr; });
+  EXPECT_TRUE(Connected(wnd_));
+}
+
 TEST_F(MainMenus, TheLanguageItemTogglesTheLanguage) {
   Pick(u"btn_option", u"option_item_language");
   EXPECT_EQ(LanguageTexts::Instance().GetCurrentLanguage(), u"cn_zh");
