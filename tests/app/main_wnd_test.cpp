@@ -198,6 +198,34 @@ TEST_F(MainWindow, BootLoaderAnswerShowsItsNoticeBeforeTheUpdateWindow) {
   EXPECT_EQ(uitest::Text(wnd_, u"btnConnect"), u"Connecting…");
 }
 
+TEST_F(MainWindow, TheProcessorLeavingDuringTheReadAllLeavesNoLoadingBox) {
+  // It drops off the bus on the sixth equaliser request of the read-all.
+  sim::Fault vanish;
+  vanish.kind = sim::FaultKind::kVanish;
+  vanish.mcmd = 1;
+  vanish.sub = 0x06;
+  vanish.skip = 5;
+  sim::AddFault(vanish);
+  DuiLib::driver::UiDriver::PassOverModalsOfClass(u"");
+  std::u16string first;
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    first = w->GetWindowClassName();
+    if (dynamic_cast<CMsgWnd*>(w)) uitest::Click(w, u"confirm_btn");  // no box came
+  });
+  std::u16string notice;
+  mwtest::AnswerNextMessageBox([&](CWindowWnd* box) {
+    notice = MessageText(box);
+    uitest::Click(box, u"confirm_btn");
+  });
+  wnd_ = Open(false);
+  PumpUntil([&] { return (!notice.empty() || first == u"MsgWnd") && ::FindWindow(u"LoadingWnd", {}) == nullptr; });
+  EXPECT_FALSE(sim::IsPresent());
+  EXPECT_EQ(first, u"LoadingWnd");
+  EXPECT_EQ(notice, u"The DSP has been disconnected.");
+  EXPECT_FALSE(wnd_->Manager().cmdChannel.IsConnected());
+  EXPECT_EQ(uitest::Text(wnd_, u"btnConnect"), u"Disconnected");
+}
+
 TEST_F(MainWindow, LoadingAndResetMessagesWithoutABoxOpen) {
   wnd_ = Open();
   // Nothing to close: nothing happens.
