@@ -16,6 +16,7 @@
 #include "tests/app/main_wnd_support.h"
 
 using namespace DuiLib;
+using DuiLib::driver::UiDriver;
 
 namespace {
 
@@ -199,14 +200,19 @@ TEST_F(MainWindow, BootLoaderAnswerShowsItsNoticeBeforeTheUpdateWindow) {
 }
 
 TEST_F(MainWindow, TheProcessorLeavingDuringTheReadAllLeavesNoLoadingBox) {
-  // It drops off the bus on the sixth equaliser request of the read-all.
+  // Disconnected with the button, then connected again: the window listens for the
+  // removal by now, and the processor drops off the bus on the sixth equaliser request
+  // of the new read-all.
+  wnd_ = Open();
+  UiDriver::Click(uitest::Find(wnd_, u"btnConnect"));
+  PumpUntil([&] { return !wnd_->Manager().cmdChannel.IsConnected(); });
   sim::Fault vanish;
   vanish.kind = sim::FaultKind::kVanish;
   vanish.mcmd = 1;
   vanish.sub = 0x06;
   vanish.skip = 5;
   sim::AddFault(vanish);
-  DuiLib::driver::UiDriver::PassOverModalsOfClass(u"");
+  UiDriver::PassOverModalsOfClass(u"");
   std::u16string first;
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     first = w->GetWindowClassName();
@@ -217,7 +223,7 @@ TEST_F(MainWindow, TheProcessorLeavingDuringTheReadAllLeavesNoLoadingBox) {
     notice = MessageText(box);
     uitest::Click(box, u"confirm_btn");
   });
-  wnd_ = Open(false);
+  UiDriver::Click(uitest::Find(wnd_, u"btnConnect"));
   PumpUntil([&] { return (!notice.empty() || first == u"MsgWnd") && ::FindWindow(u"LoadingWnd", {}) == nullptr; });
   EXPECT_FALSE(sim::IsPresent());
   EXPECT_EQ(first, u"LoadingWnd");
