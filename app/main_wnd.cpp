@@ -326,14 +326,21 @@ void CMainWnd::ShowLoading() {
   CloseLoading();
   auto* box = new CLoadingWnd();
   mLoadingWnd = box;
+  HWND handle = nullptr;
   // Returns when the box has closed; it deleted itself then. A box opened by a later
   // request inside this run has taken the slot, and is left to its own run.
-  ShowLoadingWnd(GetHWND(), box);
-  if (mLoadingWnd == box) mLoadingWnd = nullptr;
+  ShowLoadingWnd(GetHWND(), box, [this, box, &handle] { handle = mLoadingHwnd = box->GetHWND(); });
+  if (mLoadingHwnd == handle) {
+    mLoadingWnd = nullptr;
+    mLoadingHwnd = nullptr;
+  }
 }
 
 void CMainWnd::CloseLoading() {
   if (!mLoadingWnd) return;
-  mLoadingWnd->Close(1);
+  // The user may have closed the box while another window ran over it, so that its run
+  // has not returned yet: a box whose window is gone has been deleted and is not touched.
+  if (::IsWindow(mLoadingHwnd)) mLoadingWnd->Close(1);
   mLoadingWnd = nullptr;
+  mLoadingHwnd = nullptr;
 }

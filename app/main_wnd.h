@@ -107,6 +107,7 @@ class CMainWnd : public DuiLib::WindowImplBase {
   HDEVNOTIFY mDevNotify = nullptr;
   CMainPage mMainPage;
   CLoadingWnd* mLoadingWnd = nullptr;  // not owned; only while its modal run lasts
+  HWND mLoadingHwnd = nullptr;         // its window; gone when the user closed the box
   platform::InstanceLock mInstanceMutex;
 
   platform::DisplayWatcher mDisplayWatcher;

@@ -39,7 +39,7 @@ void CLoadingWnd::SetMessageText(DuiStr text) {
   if (CControlUI* c = m_pm.FindControl(u"MessageText")) c->SetText(text);
 }
 
-int ShowLoadingWnd(HWND parent, CLoadingWnd* box) {
+int ShowLoadingWnd(HWND parent, CLoadingWnd* box, const std::function<void()>& opened) {
   if (box == nullptr) return 0;
-  return dialog_frame::Run(box, parent, kLoadingWndName);
+  return dialog_frame::Run(box, parent, kLoadingWndName, opened);
 }

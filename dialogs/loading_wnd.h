@@ -3,6 +3,8 @@
 // early (the operation still runs to its end).
 #pragma once
 
+#include <functional>
+
 #include "toolkit/window.h"
 
 class CLoadingWnd : public DuiLib::WindowImplBase {
@@ -27,5 +29,6 @@ class CLoadingWnd : public DuiLib::WindowImplBase {
 inline constexpr char16_t kLoadingWndName[] = u"loadingwnd";
 
 // Runs `box` (created by the caller with new) modally over `parent`: 1 when its opener
-// closes it, 0 when the user closes it. The box is gone when this returns.
-int ShowLoadingWnd(HWND parent, CLoadingWnd* box);
+// closes it, 0 when the user closes it. The box is gone when this returns. `opened` runs
+// once the box's window exists, before its modal run (an opener keeps its handle there).
+int ShowLoadingWnd(HWND parent, CLoadingWnd* box, const std::function<void()>& opened = {});

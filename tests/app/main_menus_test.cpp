@@ -3,6 +3,8 @@
 // whose kept result the main window reads back after reconnecting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/speaker_positions.h"
 #include "dialogs/auto_cal_wnd.h"
 #include "platform/wstr.h"
@@ -95,34 +97,53 @@ TEST_F(MainMenus, TheSceneItemsReachTheSceneDialogAndTheFileDialogs) {
 TEST_F(MainMenus, FactoryResetRunsUnderTheLoadingBoxWhichClosesBeforeTheRestartNotice) {
   // The loading box is answered here like any other window.
   UiDriver::PassOverModalsOfClass(u"");
-  sim::SetRebootMillis(300);  // the notice is answered before the processor's restart closes it
+  // The processor stays off the bus after its restart until the test plugs it back, so no
+  // arrival closes a notice before it is answered.
+  sim::SetRebootMillis(60 * 60 * 1000);
   sim::Modify([](sim::Processor& p) { p.live.main_volume_db = -20; });
+  auto& texts = LanguageTexts::Instance();
+  const std::u16string reboot = texts.GetText(u"${device_reboot}");
   std::vector<std::u16string> windows;
   std::u16string boxText;
+  HWND box = nullptr;
   bool boxOpenAtNotice = true;
+  int noticesAnswered = 0;
+  // The processor leaves the bus as it answers, so the removal's notice and the restart
+  // notice open in either order; both are answered.
+  auto answerNotice = [&](CWindowWnd* notice) {
+    windows.push_back(uitest::Text(notice, u"MessageText"));
+    if (windows.back() == reboot) boxOpenAtNotice = ::IsWindow(box);
+    ++noticesAnswered;
+    uitest::Click(notice, u"confirm_btn");
+  };
   uitest::AnswerNextModal([&](CWindowWnd* question) {
     windows.push_back(uitest::Text(question, u"MessageText"));
     // Queued before the question closes, so each window finds its answer at once.
-    uitest::AnswerNextModal([&](CWindowWnd* box) {
-      windows.push_back(box->GetWindowClassName());
-      boxText = uitest::Text(box, u"MessageText");
+    uitest::AnswerNextModal([&](CWindowWnd* w) {
+      windows.push_back(w->GetWindowClassName());
+      boxText = uitest::Text(w, u"MessageText");
+      box = w->GetHWND();
+      if (dynamic_cast<CMsgWnd*>(w)) answerNotice(w);  // no box came: nothing may wait on this notice
     });
-    uitest::AnswerNextModal([&](CWindowWnd* notice) {
-      boxOpenAtNotice = ::FindWindow(u"LoadingWnd", {}) != nullptr;
-      windows.push_back(uitest::Text(notice, u"MessageText"));
-      uitest::Click(notice, u"confirm_btn");
-    });
+    uitest::AnswerNextModal(answerNotice);
+    uitest::AnswerNextModal(answerNotice);
     uitest::Click(question, u"confirm_btn");
   });
   Pick(u"btn_option", u"option_item_reset_default");
-  PumpUntil([&] { return windows.size() == 3; });
-  auto& texts = LanguageTexts::Instance();
-  EXPECT_EQ(windows, (std::vector<std::u16string>{texts.GetText(u"${factory_default_tips}"), u"LoadingWnd",
-                                                  texts.GetText(u"${device_reboot}")}));
+  PumpUntil([&] { return noticesAnswered == 2; });
+  EXPECT_EQ(std::vector<std::u16string>(windows.begin(), windows.begin() + 2),
+            (std::vector<std::u16string>{texts.GetText(u"${factory_default_tips}"), u"LoadingWnd"}));
+  std::vector<std::u16string> notices(windows.begin() + 2, windows.end());
+  std::vector<std::u16string> expected{reboot, texts.GetText(u"${device_plugout}")};
+  std::sort(notices.begin(), notices.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(notices, expected);
   EXPECT_EQ(boxText, texts.GetText(u"${loading_tips}"));
   EXPECT_FALSE(boxOpenAtNotice);
   EXPECT_NE(sim::LiveSettings().main_volume_db, -20);
   // The processor comes back and is read again under a box that closes by itself.
+  sim::Unplug();
+  sim::Plug();
   PumpUntil([&] { return Connected(wnd_) && ::FindWindow(u"LoadingWnd", {}) == nullptr; });
 }
 
@@ -163,6 +184,40 @@ TEST_F(MainMenus, TheLoadingBoxIsReplacedClosedAndForgotten) {
   wnd_->PostMessage(WM_FACTORY_RESET_DONE, 0, 0);
   PumpUntil([&] { return !notice.empty(); });
   EXPECT_EQ(notice, LanguageTexts::Instance().GetText(u"${device_reboot}"));
+  EXPECT_TRUE(Connected(wnd_));
+}
+
+TEST_F(MainMenus, ABoxTheUserClosedUnderANoticeIsLeftAloneByTheClosingRequest) {
+  UiDriver::PassOverModalsOfClass(u"");
+  // A notice opens over the box while the operation still runs, as the boot loader's
+  // notice does during a connect; the user closes the box behind it, then the
+  // operation ends and asks for the box to close.
+  CWindowWnd* box = nullptr;
+  HWND boxHandle = nullptr;
+  std::u16string notice;
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    box = w;
+    boxHandle = w->GetHWND();
+    wnd_->PostMessage(WM_CONNECT_FAILED, 0, 0);
+  });
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    notice = uitest::Text(w, u"MessageText");
+    uitest::Click(box, u"closebtn");
+    wnd_->PostMessage(WM_CLOSE_LOADING, 0, 0);
+    uitest::Click(w, u"confirm_btn");
+  });
+  wnd_->PostMessage(WM_SHOW_LOADING, 0, 0);
+  PumpUntil([&] { return !notice.empty() && !::IsWindow(boxHandle) && ::FindWindow(u"LoadingWnd", {}) == nullptr; });
+  EXPECT_EQ(notice, LanguageTexts::Instance().GetText(u"${device_connect_fail}"));
+
+  // The next box opens and closes as usual.
+  bool opened = false;
+  uitest::AnswerNextModal([&](CWindowWnd*) {
+    opened = true;
+    wnd_->PostMessage(WM_CLOSE_LOADING, 0, 0);
+  });
+  wnd_->PostMessage(WM_SHOW_LOADING, 0, 0);
+  PumpUntil([&] { return opened && ::FindWindow(u"LoadingWnd", {}) == nullptr; });
   EXPECT_TRUE(Connected(wnd_));
 }
 

@@ -16,6 +16,7 @@
 #include "tests/app/main_wnd_support.h"
 
 using namespace DuiLib;
+using DuiLib::driver::UiDriver;
 
 namespace {
 
@@ -196,6 +197,39 @@ TEST_F(MainWindow, BootLoaderAnswerShowsItsNoticeBeforeTheUpdateWindow) {
   // The device stays open for the update, the button shows the connecting state.
   EXPECT_TRUE(wnd_->Manager().cmdChannel.IsConnected());
   EXPECT_EQ(uitest::Text(wnd_, u"btnConnect"), u"Connecting…");
+}
+
+TEST_F(MainWindow, TheProcessorLeavingDuringTheReadAllLeavesNoLoadingBox) {
+  // Disconnected with the button, then connected again: the window listens for the
+  // removal by now, and the processor drops off the bus on the sixth equaliser request
+  // of the new read-all.
+  wnd_ = Open();
+  UiDriver::Click(uitest::Find(wnd_, u"btnConnect"));
+  PumpUntil([&] { return !wnd_->Manager().cmdChannel.IsConnected(); });
+  sim::Fault vanish;
+  vanish.kind = sim::FaultKind::kVanish;
+  vanish.mcmd = 1;
+  vanish.sub = 0x06;
+  vanish.skip = 5;
+  sim::AddFault(vanish);
+  UiDriver::PassOverModalsOfClass(u"");
+  std::u16string first;
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    first = w->GetWindowClassName();
+    if (dynamic_cast<CMsgWnd*>(w)) uitest::Click(w, u"confirm_btn");  // no box came
+  });
+  std::u16string notice;
+  mwtest::AnswerNextMessageBox([&](CWindowWnd* box) {
+    notice = MessageText(box);
+    uitest::Click(box, u"confirm_btn");
+  });
+  UiDriver::Click(uitest::Find(wnd_, u"btnConnect"));
+  PumpUntil([&] { return (!notice.empty() || first == u"MsgWnd") && ::FindWindow(u"LoadingWnd", {}) == nullptr; });
+  EXPECT_FALSE(sim::IsPresent());
+  EXPECT_EQ(first, u"LoadingWnd");
+  EXPECT_EQ(notice, u"The DSP has been disconnected.");
+  EXPECT_FALSE(wnd_->Manager().cmdChannel.IsConnected());
+  EXPECT_EQ(uitest::Text(wnd_, u"btnConnect"), u"Disconnected");
 }
 
 TEST_F(MainWindow, LoadingAndResetMessagesWithoutABoxOpen) {
