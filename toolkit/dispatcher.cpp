@@ -153,7 +153,9 @@ HWND Dispatcher::FindWindowByName(DuiStr className, DuiStr title) {
     std::lock_guard<std::mutex> lock(mu_);
     for (auto& [h, w] : windows_) list.emplace_back(h, w);
   }
-  for (auto& [h, w] : list) {
+  // The newest window first: it is the one on top, as a box opened over another is.
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    auto& [h, w] = *it;
     if (!className.empty() && DuiStr(w->GetWindowClassName()) != className) continue;
     if (!title.empty() && !wstr::EqualsNoCase(w->GetWindowText(), title)) continue;
     return h;

@@ -51,6 +51,19 @@ TEST_F(WindowTest, ShowModalReturnsTheCloseResultAndDisablesTheOwner) {
   owner.DestroyWindow();
 }
 
+TEST_F(WindowTest, FindWindowFindsTheNewestOfTwoWithTheSameTitle) {
+  TestWindow* under = NewDialog();
+  under->Create(nullptr, u"msgwnd", WS_POPUP, WS_EX_TOOLWINDOW);
+  TestWindow* over = NewDialog();
+  over->Create(nullptr, u"msgwnd", WS_POPUP, WS_EX_TOOLWINDOW);
+  const HWND underHwnd = under->GetHWND();
+  EXPECT_EQ(::FindWindow({}, u"msgwnd"), over->GetHWND());
+  over->DestroyWindow();
+  EXPECT_EQ(::FindWindow({}, u"msgwnd"), underHwnd);
+  under->DestroyWindow();
+  EXPECT_EQ(::FindWindow({}, u"msgwnd"), nullptr);
+}
+
 TEST_F(WindowTest, CloseButtonAndSystemCloseGiveTheirResults) {
   struct Case { const char* how; UINT expect; } cases[] = {{"closebtn", 1}, {"altf4", 0}, {"syscommand", 0}};
   for (const Case& c : cases) {
