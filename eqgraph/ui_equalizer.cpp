@@ -285,7 +285,7 @@ void UIEqualizer::setResponseCurves(const double* x, const double* y, int count,
     }
   }
   mCurrentCurve = (current >= 0 && current < count) ? current : -1;
-  Invalidate();
+  InvalidateChanged();
 }
 
 // ---------------------------------------------------------------- input

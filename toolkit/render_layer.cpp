@@ -49,6 +49,26 @@ HDC CRenderLayer::BeginFrom(HDC target, const CRenderLayer& base) {
   return d_->ctx.get();
 }
 
+HDC CRenderLayer::BeginPart(HDC target, const CRenderLayer& base, const RECT& part) {
+  End();
+  if (IsEmpty() || base.IsEmpty() || !Usable(target) || !(d_->rc == base.d_->rc) ||
+      d_->image.size() != base.d_->image.size())
+    return nullptr;
+  const RECT& rc = d_->rc;
+  const QRect local =
+      QRect(part.left - rc.left, part.top - rc.top, part.right - part.left, part.bottom - part.top) & d_->image.rect();
+  if (local.isEmpty()) return nullptr;
+  d_->painter = std::make_unique<QPainter>(&d_->image);
+  d_->painter->setRenderHints(target->Painter()->renderHints());
+  d_->painter->setCompositionMode(QPainter::CompositionMode_Source);
+  d_->painter->drawImage(local.topLeft(), base.d_->image, local);
+  d_->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  d_->painter->translate(-rc.left, -rc.top);
+  d_->painter->setClipRect(local.translated(rc.left, rc.top));
+  d_->ctx = std::make_unique<UIRenderContext>(d_->painter.get());
+  return d_->ctx.get();
+}
+
 void CRenderLayer::End() {
   d_->ctx.reset();
   if (d_->painter) d_->painter->end();

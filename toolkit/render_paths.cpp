@@ -54,6 +54,35 @@ bool CRenderPaths::DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color
   return StrokeBeziers(hDC, pts, count, color, width, antialias);
 }
 
+int CRenderPaths::Reach(float width) { return static_cast<int>(std::ceil(std::max(1.0f, width))) + 2; }
+
+bool CRenderPaths::DrawBeziersWithin(HDC hDC, const POINT* pts, int count, DWORD color, float width, bool antialias,
+                                     const RECT& area) {
+  if (!hDC || !pts || count < 4 || (count - 1) % 3 != 0) return false;
+  if (area.right <= area.left || area.bottom <= area.top) return true;
+  // A segment left out lies, with everything its pen reaches, in the half-plane left (or
+  // right) of the area; so do the end of the shortened stroke and the join it replaces.
+  // The outline left out then winds around no pixel of the area, and the area's pixels
+  // come out as the whole stroke gives them.
+  const int reach = Reach(width);
+  const int segments = (count - 1) / 3;
+  auto outside = [&](int k, bool left) {
+    for (int i = 3 * k; i <= 3 * k + 3; ++i)
+      if (left ? pts[i].x + reach >= area.left : pts[i].x - reach < area.right) return false;
+    return true;
+  };
+  int first = 0, last = segments - 1;
+  while (first <= last && (outside(first, true) || outside(first, false))) ++first;
+  while (last >= first && (outside(last, true) || outside(last, false))) --last;
+  if (first > last) return true;  // nothing of the stroke reaches the area
+  QPainter* p = hDC->Painter();
+  p->save();
+  p->setClipRect(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top), Qt::IntersectClip);
+  StrokeBeziers(hDC, pts + 3 * first, 3 * (last - first + 1) + 1, color, width, antialias);
+  p->restore();
+  return true;
+}
+
 struct CStrokeCache::Impl {
   std::vector<POINT> pts;
   DWORD color = 0;
@@ -93,7 +122,7 @@ bool CStrokeCache::DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color
       l = std::min(l, pts[i].x), r = std::max(r, pts[i].x);
       t = std::min(t, pts[i].y), b = std::max(b, pts[i].y);
     }
-    const int margin = static_cast<int>(std::ceil(std::max(1.0f, width))) + 2;
+    const int margin = CRenderPaths::Reach(width);
     const QRect box(QPoint(l - margin, t - margin), QPoint(r + margin, b + margin));
     if (d.image.size() != box.size()) d.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
     d.image.fill(Qt::transparent);

@@ -32,6 +32,15 @@ class CRenderPaths {
   // be 3k+1, k >= 1); false when rejected. A width of 0 draws the thinnest line.
   static bool DrawBeziers(HDC hDC, const PointF* pts, int count, DWORD color, float width, bool antialias);
   static bool DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color, float width, bool antialias);
+  // The same stroke, drawn only inside `area`: the pixels there are those of the whole
+  // stroke, the rest are left alone. Segments at either end that lie wholly left or right
+  // of the area (pen included) are not stroked at all, so a long curve costs what its
+  // part in the area costs.
+  static bool DrawBeziersWithin(HDC hDC, const POINT* pts, int count, DWORD color, float width, bool antialias,
+                                const RECT& area);
+  // The pixels a stroke's pen, its round ends and its anti-aliased edge can reach beyond
+  // the points' hull.
+  static int Reach(float width);
 };
 
 // One curve's stroke kept between paints: drawn as CRenderPaths::DrawBeziers draws it, but
