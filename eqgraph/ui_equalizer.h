@@ -179,6 +179,7 @@ class UIEqualizer : public DuiLib::CControlUI {
   double mCurveX[kMaxCurves][kCurvePoints] = {};
   double mCurveY[kMaxCurves][kCurvePoints] = {};
   unsigned char mCurveVisible[kMaxCurves] = {};
+  unsigned mCurveRevision[kMaxCurves] = {};  // counts the changes of each curve's values
   std::int32_t mCurveCount = 0;
   std::int32_t mGainMax = 12;
   std::int32_t mGainMin = -18;
@@ -244,11 +245,14 @@ class UIEqualizer : public DuiLib::CControlUI {
     int font = -1;
     UINT textStyle = 0;
     int count[kMaxCurves] = {};
+    unsigned revision[kMaxCurves] = {};  // of the curve's values the points come from
     POINT pts[kMaxCurves][kCurvePoints] = {};
     std::vector<Mark> marks;
   };
-  void TakeShown(Shown& s);
-  static RECT Changes(const Shown& before, const Shown& now, int reach, bool& all);
+  // Takes what the control shows now; points of curves whose values, scale and form are
+  // those of `prev` are copied from it.
+  void TakeShown(Shown& s, const Shown& prev);
+  static std::vector<RECT> Changes(const Shown& before, const Shown& now, int reach, bool& all);
   Shown mShown;  // as last painted, or as last marked dirty
   Shown mNow;
   RECT mValueRect{};

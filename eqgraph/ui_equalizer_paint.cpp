@@ -107,13 +107,14 @@ bool UIEqualizer::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI*) {
   if (!IntersectRect(&m_rcPaint, rcPaint, m_rcItem)) return true;
   CRenderClip clip(hDC, m_rcPaint);
   LayOutForPaint();
-  TakeShown(mNow);
+  TakeShown(mNow, mShown);
   // A change nobody reported (no repaint asked for) is repainted now where it shows.
   if (mShown.known && m_pManager) {
     bool all = false;
-    const RECT changed = Changes(mShown, mNow, strokeReach(), all);
+    const std::vector<RECT> changed = Changes(mShown, mNow, strokeReach(), all);
     if (all) CControlUI::Invalidate();
-    else if (!IsRectEmpty(changed)) m_pManager->Invalidate(changed);
+    else
+      for (const RECT& r : changed) m_pManager->Invalidate(r);
   }
   std::swap(mShown, mNow);
   mShown.known = true;
@@ -153,32 +154,79 @@ void AddHull(RECT& box, const POINT* p, int from, int to, int reach) {
 }
 
 // Where a stroke through `a` and one through `b` (point counts as given to the stroke)
-// can differ: the hull of the segments around the points that changed, in both, with what
-// the pen reaches beyond them. Empty when the strokes are the same.
-RECT ChangedStroke(const POINT* a, int na, const POINT* b, int nb, int reach) {
-  RECT box{};
+// can differ: for each run of changed points, the hull of the segments around it, in
+// both, with what the pen reaches beyond them. Nothing when the strokes are the same.
+void AddChangedStroke(std::vector<RECT>& out, const POINT* a, int na, const POINT* b, int nb, int reach) {
   if (na != nb) {
+    RECT box{};
     if (na > 0) AddHull(box, a, 0, na - 1, reach);
     if (nb > 0) AddHull(box, b, 0, nb - 1, reach);
-    return box;
+    if (!IsRectEmpty(box)) out.push_back(box);
+    return;
   }
-  int first = -1, last = -1;
-  for (int i = 0; i < na; ++i) {
-    if (a[i].x != b[i].x || a[i].y != b[i].y) {
-      if (first < 0) first = i;
-      last = i;
-    }
-  }
-  if (first < 0) return box;
   // A point belongs to one or two segments (three points each after the first); the
   // joins with the next segments on either side are taken in as well.
   const int segments = (na - 1) / 3;
-  const int s0 = std::max(0, first / 3 - 1), s1 = std::min(segments - 1, last / 3 + 1);
-  const int from = 3 * s0, to = std::min(na - 1, 3 * s1 + 3);
-  AddHull(box, a, from, to, reach);
-  AddHull(box, b, from, to, reach);
-  return box;
+  int from = -1, to = -1;
+  auto flush = [&] {
+    if (from < 0) return;
+    RECT box{};
+    AddHull(box, a, from, to, reach);
+    AddHull(box, b, from, to, reach);
+    out.push_back(box);
+  };
+  for (int i = 0; i < na; ++i) {
+    if (a[i].x == b[i].x && a[i].y == b[i].y) continue;
+    const int s0 = std::max(0, i / 3 - 1), s1 = std::min(segments - 1, i / 3 + 1);
+    const int f = 3 * s0, t = std::min(na - 1, 3 * s1 + 3);
+    if (from >= 0 && f <= to) {
+      to = std::max(to, t);
+      continue;
+    }
+    flush();
+    from = f;
+    to = t;
+  }
+  flush();
 }
+
+// Joins rectangles that overlap or nearly touch, then the pairs that grow least when
+// joined until at most `most` are left: each costs a paint of its own.
+void Coalesce(std::vector<RECT>& rects, size_t most) {
+  constexpr int kSlack = 4;
+  auto area = [](const RECT& r) { return static_cast<long long>(r.right - r.left) * (r.bottom - r.top); };
+  bool joined = true;
+  while (joined) {
+    joined = false;
+    for (size_t i = 0; i < rects.size() && !joined; ++i)
+      for (size_t j = i + 1; j < rects.size() && !joined; ++j) {
+        const RECT& p = rects[i];
+        const RECT& q = rects[j];
+        if (p.left - kSlack < q.right && q.left - kSlack < p.right && p.top - kSlack < q.bottom &&
+            q.top - kSlack < p.bottom) {
+          UnionRect(&rects[i], p, q);
+          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+          joined = true;
+        }
+      }
+  }
+  while (rects.size() > most) {
+    size_t bi = 0, bj = 1;
+    long long best = -1;
+    for (size_t i = 0; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        RECT u;
+        UnionRect(&u, rects[i], rects[j]);
+        const long long grow = area(u) - area(rects[i]) - area(rects[j]);
+        if (best < 0 || grow < best) best = grow, bi = i, bj = j;
+      }
+    UnionRect(&rects[bi], rects[bi], rects[bj]);
+    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
+  }
+}
+
+// Pieces of a change repainted one by one; beyond this many they are joined.
+constexpr size_t kMostPieces = 6;
 
 void AddRect(RECT& box, const RECT& r) {
   if (IsRectEmpty(r)) return;
@@ -189,7 +237,7 @@ void AddRect(RECT& box, const RECT& r) {
 RECT Inflated(RECT r, int d) { return RECT{r.left - d, r.top - d, r.right + d, r.bottom + d}; }
 }  // namespace
 
-void UIEqualizer::TakeShown(Shown& s) {
+void UIEqualizer::TakeShown(Shown& s, const Shown& prev) {
   s.known = true;
   s.item = m_rcItem;
   GridKey& grid = s.grid;
@@ -208,15 +256,27 @@ void UIEqualizer::TakeShown(Shown& s) {
   s.curves.count = mCurveCount;
   s.curves.current = mCurrentCurve;
   EqPixelMap map(*this);
+  // The points follow from the values, the plot's scale and the form (the current curve
+  // unsmoothed); where all three are as before, the points are.
+  const bool sameScale = prev.known && prev.grid.plot == grid.plot && prev.grid.zeroLine == grid.zeroLine &&
+                         prev.curves.count == mCurveCount && prev.curves.current == mCurrentCurve;
   for (int i = 0; i < kMaxCurves; ++i) {
     s.count[i] = 0;
+    s.revision[i] = mCurveRevision[i];
     if (i >= mCurveCount) continue;
     s.curves.visible[i] = mCurveVisible[i];
-    if (i == mCurrentCurve) {
-      s.count[i] = DrawnCount(curves::RawPoints(mCurveX[i], mCurveY[i], kCurvePoints, kCurveLo, kCurveHi, map, s.pts[i]));
-    } else if (mCurveVisible[i]) {
+    const bool drawn = i == mCurrentCurve || mCurveVisible[i];
+    if (i != mCurrentCurve && mCurveVisible[i]) {
       s.curves.colors[i] = curvePenColor(i);
       s.curves.widths[i] = curvePenWidth(i);
+    }
+    if (!drawn) continue;
+    if (sameScale && prev.revision[i] == mCurveRevision[i] && prev.curves.visible[i] == mCurveVisible[i]) {
+      s.count[i] = prev.count[i];
+      if (&s != &prev) std::copy(prev.pts[i], prev.pts[i] + prev.count[i], s.pts[i]);
+    } else if (i == mCurrentCurve) {
+      s.count[i] = DrawnCount(curves::RawPoints(mCurveX[i], mCurveY[i], kCurvePoints, kCurveLo, kCurveHi, map, s.pts[i]));
+    } else {
       s.count[i] =
           DrawnCount(curves::SmoothedPoints(mCurveX[i], mCurveY[i], kCurvePoints, kCurveLo, kCurveHi, map, s.pts[i]));
     }
@@ -240,22 +300,26 @@ void UIEqualizer::TakeShown(Shown& s) {
   if (mLpFreq != -1) s.marks.push_back(Mark{mLpRect, u"L", mCaptureState == LP_CAPTURED ? mSelectColor : kWhite});
 }
 
-RECT UIEqualizer::Changes(const Shown& before, const Shown& now, int reach, bool& all) {
+std::vector<RECT> UIEqualizer::Changes(const Shown& before, const Shown& now, int reach, bool& all) {
   all = !before.known || !now.known || !(before.item == now.item) || !(before.grid == now.grid) ||
         !(before.curves == now.curves) || before.currentColor != now.currentColor ||
         before.currentWidth != now.currentWidth || before.font != now.font || before.textStyle != now.textStyle ||
         before.marks.size() != now.marks.size();
-  RECT box{};
-  if (all) return box;
+  std::vector<RECT> rects;
+  if (all) return rects;
   for (int i = 0; i < kMaxCurves; ++i)
-    AddRect(box, ChangedStroke(before.pts[i], before.count[i], now.pts[i], now.count[i], reach));
+    AddChangedStroke(rects, before.pts[i], before.count[i], now.pts[i], now.count[i], reach);
   for (size_t k = 0; k < now.marks.size(); ++k) {
     if (before.marks[k] == now.marks[k]) continue;
-    AddRect(box, Inflated(before.marks[k].rc, 1));
-    AddRect(box, Inflated(now.marks[k].rc, 1));
+    RECT r{};
+    AddRect(r, Inflated(before.marks[k].rc, 1));
+    AddRect(r, Inflated(now.marks[k].rc, 1));
+    if (!IsRectEmpty(r)) rects.push_back(r);
   }
-  IntersectRect(&box, box, now.item);
-  return box;
+  for (RECT& r : rects) IntersectRect(&r, r, now.item);
+  std::erase_if(rects, [](const RECT& r) { return IsRectEmpty(r) != 0; });
+  Coalesce(rects, kMostPieces);
+  return rects;
 }
 
 void UIEqualizer::Invalidate() {
@@ -274,15 +338,15 @@ void UIEqualizer::InvalidateChanged() {
     return;
   }
   LayOutForPaint();
-  TakeShown(mNow);
+  TakeShown(mNow, mShown);
   bool all = false;
-  const RECT changed = Changes(mShown, mNow, strokeReach(), all);
+  const std::vector<RECT> changed = Changes(mShown, mNow, strokeReach(), all);
   if (all) {
     Invalidate();
     return;
   }
   std::swap(mShown, mNow);
-  if (!IsRectEmpty(changed)) m_pManager->Invalidate(changed);
+  for (const RECT& r : changed) m_pManager->Invalidate(r);
 }
 
 void UIEqualizer::PaintLayered(HDC hDC, int w) {
@@ -301,11 +365,14 @@ void UIEqualizer::PaintLayered(HDC hDC, int w) {
   }
   CurveKey key = mShown.curves;
   const int reach = strokeReach();
-  RECT changed{};
+  std::vector<RECT> changed;
   for (int i = 0; i < kMaxCurves; ++i) {
     const int n = i == mCurrentCurve ? 0 : mShown.count[i];
-    AddRect(changed, ChangedStroke(mLayerPts[i], mLayerCount[i], mShown.pts[i], n, reach));
+    AddChangedStroke(changed, mLayerPts[i], mLayerCount[i], mShown.pts[i], n, reach);
   }
+  for (RECT& r : changed) IntersectRect(&r, r, m_rcItem);
+  std::erase_if(changed, [](const RECT& r) { return IsRectEmpty(r) != 0; });
+  Coalesce(changed, kMostPieces);
   auto keep = [&] {
     mCurveKey = key;
     for (int i = 0; i < kMaxCurves; ++i) {
@@ -313,11 +380,18 @@ void UIEqualizer::PaintLayered(HDC hDC, int w) {
       std::copy(mShown.pts[i], mShown.pts[i] + mLayerCount[i], mLayerPts[i]);
     }
   };
-  const bool whole = mCurveLayer.IsEmpty() || !(key == mCurveKey);
-  if (!whole && !IsRectEmpty(changed)) {
-    // Only the stretch the changed curves cover is drawn again, from the grid up; the
+  // Without the toolkit's caches the kept strokes are not kept: the layer is drawn whole.
+  const bool whole = mCurveLayer.IsEmpty() || !(key == mCurveKey) || !CRenderEngine::CachingEnabled();
+  if (!whole && !changed.empty()) {
+    // Only the stretches the changed curves cover are drawn again, from the grid up; the
     // curves that changed are stroked there directly (their kept strokes are stale).
-    if (HDC c = mCurveLayer.BeginPart(hDC, mGridLayer, changed)) {
+    bool drawn = true;
+    for (const RECT& part : changed) {
+      HDC c = mCurveLayer.BeginPart(hDC, mGridLayer, part);
+      if (!c) {
+        drawn = false;
+        break;
+      }
       for (int i = 0; i < mCurveCount && i < kMaxCurves; ++i) {
         if (i == mCurrentCurve || !mCurveVisible[i]) continue;
         const int n = mShown.count[i];
@@ -329,16 +403,15 @@ void UIEqualizer::PaintLayered(HDC hDC, int w) {
           mOtherStrokes[i].DrawBeziers(c, mShown.pts[i], n, curvePenColor(i), curvePenWidth(i), true);
         } else {
           mOtherStrokes[i].Clear();
-          CRenderPaths::DrawBeziersWithin(c, mShown.pts[i], n, curvePenColor(i), curvePenWidth(i), true, changed);
+          CRenderPaths::DrawBeziersWithin(c, mShown.pts[i], n, curvePenColor(i), curvePenWidth(i), true, part);
         }
       }
       mCurveLayer.End();
-      keep();
-    } else {
-      mCurveLayer.Clear();
     }
+    if (drawn) keep();
+    else mCurveLayer.Clear();
   }
-  if (mCurveLayer.IsEmpty() || !(key == mCurveKey)) {
+  if (mCurveLayer.IsEmpty() || !(key == mCurveKey) || (whole && !changed.empty())) {
     if (HDC c = mCurveLayer.BeginFrom(hDC, mGridLayer)) {
       PaintOtherCurves(c);
       mCurveLayer.End();
