@@ -332,6 +332,8 @@ void UIEqualizer::DoEvent(TEventUI& event) {
     case UIEVENT_BUTTONDOWN:
       // Without a plot there is no scale to map the pointer with.
       if (PlotHasSize()) OnButtonDown(event.ptMouse);
+      // A handle taken or let go changes colour after the receiver has pushed its values.
+      if (mShown.known) InvalidateChanged();
       CControlUI::DoEvent(event);
       return;
     case UIEVENT_MOUSEMOVE:
@@ -339,6 +341,7 @@ void UIEqualizer::DoEvent(TEventUI& event) {
       return;
     case UIEVENT_BUTTONUP:
       if (PlotHasSize()) OnButtonUp(event.ptMouse);
+      if (mShown.known) InvalidateChanged();
       CControlUI::DoEvent(event);
       return;
     default:
