@@ -155,7 +155,11 @@ bool CStrokeCache::DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color
     d.width = width;
     d.antialias = antialias;
   }
-  p->drawImage(d.origin, d.image);
+  // Only the part inside the clip is handed over: the painter's clipped image path costs
+  // what the whole image has rows and spans, however little of it shows.
+  QRect part(d.origin, d.image.size());
+  if (p->hasClipping()) part &= p->clipBoundingRect().toAlignedRect();
+  if (!part.isEmpty()) p->drawImage(part.topLeft(), d.image, part.translated(-d.origin));
   return true;
 }
 
