@@ -164,8 +164,9 @@ void AddChangedStroke(std::vector<RECT>& out, const POINT* a, int na, const POIN
     if (!IsRectEmpty(box)) out.push_back(box);
     return;
   }
-  // A point belongs to one or two segments (three points each after the first); the
-  // joins with the next segments on either side are taken in as well.
+  // A point belongs to one or two segments (three points each after the first). A
+  // changed segment changes its own outline and the joins at its ends, which lie at its
+  // end points: the hull of the segments a point belongs to holds all of it.
   const int segments = (na - 1) / 3;
   int from = -1, to = -1;
   auto flush = [&] {
@@ -177,7 +178,7 @@ void AddChangedStroke(std::vector<RECT>& out, const POINT* a, int na, const POIN
   };
   for (int i = 0; i < na; ++i) {
     if (a[i].x == b[i].x && a[i].y == b[i].y) continue;
-    const int s0 = std::max(0, i / 3 - 1), s1 = std::min(segments - 1, i / 3 + 1);
+    const int s0 = i == 0 ? 0 : (i - 1) / 3, s1 = std::min(segments - 1, i / 3);
     const int f = 3 * s0, t = std::min(na - 1, 3 * s1 + 3);
     if (from >= 0 && f <= to) {
       to = std::max(to, t);
