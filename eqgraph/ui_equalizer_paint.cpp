@@ -108,7 +108,8 @@ bool UIEqualizer::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI*) {
   CRenderClip clip(hDC, m_rcPaint);
   LayOutForPaint();
   TakeShown(mNow, mShown);
-  // A change nobody reported (no repaint asked for) is repainted now where it shows.
+  // A change nobody reported (no repaint asked for) is marked dirty where it shows, for
+  // the paint that follows this one.
   if (mShown.known && m_pManager) {
     bool all = false;
     const std::vector<RECT> changed = Changes(mShown, mNow, strokeReach(), all);
@@ -487,8 +488,7 @@ void UIEqualizer::PaintMarks(HDC hDC, int w) {
   }
   if (HasSelection()) {
     RECT rc = mValueRect;
-    if (reached(rc))
-    CRenderEngine::DrawText(hDC, m_pManager, rc, mValueText, mSelectColor, mText.font, mText.textStyle);
+    if (reached(rc)) CRenderEngine::DrawText(hDC, m_pManager, rc, mValueText, mSelectColor, mText.font, mText.textStyle);
     if (mDragAllDirection) {
       CRenderEngine::DrawRect(hDC, mQRects[0], w, mSelectColor);
       CRenderEngine::DrawRect(hDC, mQRects[1], w, mSelectColor);

@@ -1,7 +1,5 @@
 #include "toolkit/manager.h"
 
-#include <vector>
-
 #include <QCoreApplication>
 #include <QFont>
 #include <QPainter>
