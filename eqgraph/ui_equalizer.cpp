@@ -281,7 +281,8 @@ void UIEqualizer::setResponseCurves(const double* x, const double* y, int count,
     const double* nx = given ? x + kCurvePoints * i : nullptr;
     const double* ny = given ? y + kCurvePoints * i : nullptr;
     auto zero = [](double v) { return v == 0.0; };
-    const bool same = given ? std::equal(nx, nx + kCurvePoints, mCurveX[i]) && std::equal(ny, ny + kCurvePoints, mCurveY[i])
+    const bool same = given ? std::equal(nx, nx + kCurvePoints, mCurveX[i]) &&
+                                  std::equal(ny, ny + kCurvePoints, mCurveY[i])
                             : std::all_of(std::begin(mCurveX[i]), std::end(mCurveX[i]), zero) &&
                                   std::all_of(std::begin(mCurveY[i]), std::end(mCurveY[i]), zero);
     if (same) continue;

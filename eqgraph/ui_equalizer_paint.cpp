@@ -277,7 +277,8 @@ void UIEqualizer::TakeShown(Shown& s, const Shown& prev) {
       s.count[i] = prev.count[i];
       if (&s != &prev) std::copy(prev.pts[i], prev.pts[i] + prev.count[i], s.pts[i]);
     } else if (i == mCurrentCurve) {
-      s.count[i] = DrawnCount(curves::RawPoints(mCurveX[i], mCurveY[i], kCurvePoints, kCurveLo, kCurveHi, map, s.pts[i]));
+      s.count[i] =
+          DrawnCount(curves::RawPoints(mCurveX[i], mCurveY[i], kCurvePoints, kCurveLo, kCurveHi, map, s.pts[i]));
     } else {
       s.count[i] =
           DrawnCount(curves::SmoothedPoints(mCurveX[i], mCurveY[i], kCurvePoints, kCurveLo, kCurveHi, map, s.pts[i]));
@@ -488,7 +489,8 @@ void UIEqualizer::PaintMarks(HDC hDC, int w) {
   }
   if (HasSelection()) {
     RECT rc = mValueRect;
-    if (reached(rc)) CRenderEngine::DrawText(hDC, m_pManager, rc, mValueText, mSelectColor, mText.font, mText.textStyle);
+    if (reached(rc))
+      CRenderEngine::DrawText(hDC, m_pManager, rc, mValueText, mSelectColor, mText.font, mText.textStyle);
     if (mDragAllDirection) {
       CRenderEngine::DrawRect(hDC, mQRects[0], w, mSelectColor);
       CRenderEngine::DrawRect(hDC, mQRects[1], w, mSelectColor);

@@ -344,7 +344,8 @@ void CPaintManagerUI::PaintRegion(QPainter* painter, const QRegion& region) {
   if (parts.size() <= 64) {
     for (size_t i = 0; i < parts.size(); ++i)
       for (size_t j = i + 1; j < parts.size(); ++j)
-        if (touch(parts[i], parts[j])) group[static_cast<size_t>(root(static_cast<int>(j)))] = root(static_cast<int>(i));
+        if (touch(parts[i], parts[j]))
+          group[static_cast<size_t>(root(static_cast<int>(j)))] = root(static_cast<int>(i));
   }
   std::vector<QRect> pieces;
   std::vector<int> pieceOf(parts.size(), -1);
