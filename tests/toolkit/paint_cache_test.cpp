@@ -78,8 +78,6 @@ class MainLayoutWnd : public WindowImplBase {
       else if (type == u"equalizer_lp") manager.EqualizerCallback(i, 2);
     } else if (type == u"click" && name.rfind(u"ch_enable_", 0) == 0) {
       manager.SetCurChannelChange(i);
-    } else if (type == u"click" && name == u"btn_arg_eq") {
-      manager.SetEqMode();
     } else if (type == u"setfocus" && name.rfind(u"eq_gain_", 0) == 0) {
       manager.UpdateEqualizer(i);
     } else if (type == u"killfocus" && name.rfind(u"eq_gain_", 0) == 0) {
