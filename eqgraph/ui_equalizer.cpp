@@ -275,17 +275,28 @@ void UIEqualizer::setResponseCurves(const double* x, const double* y, int count,
   mCurveCount = count;
   for (int i = 0; i < kMaxCurves; ++i) {
     mCurveVisible[i] = (i < count && visible && visible[i] != 0) ? 1 : 0;
-    std::fill(std::begin(mCurveX[i]), std::end(mCurveX[i]), 0.0);
-    std::fill(std::begin(mCurveY[i]), std::end(mCurveY[i]), 0.0);
-  }
-  if (x && y) {
-    for (int i = 0; i < count; ++i) {
-      std::copy(x + kCurvePoints * i, x + kCurvePoints * (i + 1), mCurveX[i]);
-      std::copy(y + kCurvePoints * i, y + kCurvePoints * (i + 1), mCurveY[i]);
+    // Curves not given are all zero. A curve whose values stay (NaN never does) keeps its
+    // revision, and with it the points drawn from it.
+    const bool given = x && y && i < count;
+    const double* nx = given ? x + kCurvePoints * i : nullptr;
+    const double* ny = given ? y + kCurvePoints * i : nullptr;
+    auto zero = [](double v) { return v == 0.0; };
+    const bool same = given ? std::equal(nx, nx + kCurvePoints, mCurveX[i]) &&
+                                  std::equal(ny, ny + kCurvePoints, mCurveY[i])
+                            : std::all_of(std::begin(mCurveX[i]), std::end(mCurveX[i]), zero) &&
+                                  std::all_of(std::begin(mCurveY[i]), std::end(mCurveY[i]), zero);
+    if (same) continue;
+    ++mCurveRevision[i];
+    if (given) {
+      std::copy(nx, nx + kCurvePoints, mCurveX[i]);
+      std::copy(ny, ny + kCurvePoints, mCurveY[i]);
+    } else {
+      std::fill(std::begin(mCurveX[i]), std::end(mCurveX[i]), 0.0);
+      std::fill(std::begin(mCurveY[i]), std::end(mCurveY[i]), 0.0);
     }
   }
   mCurrentCurve = (current >= 0 && current < count) ? current : -1;
-  Invalidate();
+  InvalidateChanged();
 }
 
 // ---------------------------------------------------------------- input
@@ -322,6 +333,8 @@ void UIEqualizer::DoEvent(TEventUI& event) {
     case UIEVENT_BUTTONDOWN:
       // Without a plot there is no scale to map the pointer with.
       if (PlotHasSize()) OnButtonDown(event.ptMouse);
+      // A handle taken or let go changes colour after the receiver has pushed its values.
+      if (mShown.known) InvalidateChanged();
       CControlUI::DoEvent(event);
       return;
     case UIEVENT_MOUSEMOVE:
@@ -329,6 +342,7 @@ void UIEqualizer::DoEvent(TEventUI& event) {
       return;
     case UIEVENT_BUTTONUP:
       if (PlotHasSize()) OnButtonUp(event.ptMouse);
+      if (mShown.known) InvalidateChanged();
       CControlUI::DoEvent(event);
       return;
     default:

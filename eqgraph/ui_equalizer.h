@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "eqgraph/curve_support.h"
 #include "eqgraph/eq_band.h"
@@ -43,6 +44,7 @@ class UIEqualizer : public DuiLib::CControlUI {
   void SetAttribute(DuiLib::DuiStr name, DuiLib::DuiStr value) override;
   SIZE EstimateSize(SIZE szAvailable) override;
   bool DoPaint(DuiLib::HDC hDC, const RECT& rcPaint, DuiLib::CControlUI* pStopControl) override;
+  void Invalidate() override;
   virtual bool GetAutoCalcWidth() const { return mText.autoCalcWidth; }
   virtual void SetAutoCalcWidth(bool b) { mText.autoCalcWidth = b; }
 
@@ -53,7 +55,8 @@ class UIEqualizer : public DuiLib::CControlUI {
   void setCurEqHpLp(int hpFreq, int lpFreq);
   // Up to 8 curves of 512 points, curve i at x[512 i ..] and y[512 i ..]; visible[i] is
   // read for i < count only. `current` outside the curves means no current curve.
-  // count <= 0 changes nothing. Repaints.
+  // count <= 0 changes nothing. Repaints what changed since the last paint or report:
+  // the curves' changed stretches and the marks that moved or changed.
   void setResponseCurves(const double* x, const double* y, int count, int current, const std::int32_t* visible,
                          int unused);
   // Parametric mode: band points move in both directions and the selected band has Q
@@ -157,6 +160,12 @@ class UIEqualizer : public DuiLib::CControlUI {
   void PaintCurrentCurve(DuiLib::HDC hDC);
   void PaintLayered(DuiLib::HDC hDC, int w);
   void PaintMarks(DuiLib::HDC hDC, int w);
+  // Lays out as a paint does before it draws.
+  void LayOutForPaint();
+  // Marks dirty only what differs from what was last painted or marked dirty.
+  void InvalidateChanged();
+  // How far beyond its points any curve's stroke reaches.
+  int strokeReach() const;
 
   curves::CurveTextStyle mText;
   // Where the button went down, and whether the pointer has moved since: a release at
@@ -170,6 +179,7 @@ class UIEqualizer : public DuiLib::CControlUI {
   double mCurveX[kMaxCurves][kCurvePoints] = {};
   double mCurveY[kMaxCurves][kCurvePoints] = {};
   unsigned char mCurveVisible[kMaxCurves] = {};
+  unsigned mCurveRevision[kMaxCurves] = {};  // counts the changes of each curve's values
   std::int32_t mCurveCount = 0;
   std::int32_t mGainMax = 12;
   std::int32_t mGainMin = -18;
@@ -212,8 +222,39 @@ class UIEqualizer : public DuiLib::CControlUI {
   DuiLib::CStrokeCache mOtherStrokes[kMaxCurves];  // each other curve's stroke, kept
   GridKey mGridKey;
   CurveKey mCurveKey;
-  double mLayerX[kMaxCurves][kCurvePoints] = {};
-  double mLayerY[kMaxCurves][kCurvePoints] = {};
+  // The other curves' points as the curve layer shows them (count 0: not drawn).
+  POINT mLayerPts[kMaxCurves][kCurvePoints] = {};
+  int mLayerCount[kMaxCurves] = {};
+  // What the control shows: each curve's points as drawn (the current one unsmoothed, a
+  // hidden other one with no points) and the marks, beside what decides the rest of the
+  // picture. A change that keeps the rest repaints only the changed curves' stretches and
+  // the changed marks.
+  struct Mark {
+    RECT rc{};
+    DuiLib::CDuiString text;
+    DWORD color = 0;
+    bool operator==(const Mark&) const = default;
+  };
+  struct Shown {
+    bool known = false;
+    RECT item{};
+    GridKey grid;
+    CurveKey curves;
+    DWORD currentColor = 0;
+    float currentWidth = 0.0f;
+    int font = -1;
+    UINT textStyle = 0;
+    int count[kMaxCurves] = {};
+    unsigned revision[kMaxCurves] = {};  // of the curve's values the points come from
+    POINT pts[kMaxCurves][kCurvePoints] = {};
+    std::vector<Mark> marks;
+  };
+  // Takes what the control shows now; points of curves whose values, scale and form are
+  // those of `prev` are copied from it.
+  void TakeShown(Shown& s, const Shown& prev);
+  static std::vector<RECT> Changes(const Shown& before, const Shown& now, int reach, bool& all);
+  Shown mShown;  // as last painted, or as last marked dirty
+  Shown mNow;
   RECT mValueRect{};
   DuiLib::CDuiString mValueText;
   RECT mQRects[2] = {};

@@ -93,9 +93,7 @@ float UIEqualizer::curvePenWidth(int i) const {
   return static_cast<float>(currentColoured ? Pct(2) : Pct(3));
 }
 
-bool UIEqualizer::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI*) {
-  if (!IntersectRect(&m_rcPaint, rcPaint, m_rcItem)) return true;
-  CRenderClip clip(hDC, m_rcPaint);
+void UIEqualizer::LayOutForPaint() {
   // A control that was moved or resized (a DPI change, a new layout) lays itself out again
   // before it paints; otherwise grid, curves and points would stay at the old size.
   const RECT pos = GetPos();
@@ -103,6 +101,24 @@ bool UIEqualizer::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI*) {
                      pos.bottom != mPlot.bottom;
   if (!mLayoutValid || moved) updateLayout();
   else updateSelectionLayout();
+}
+
+bool UIEqualizer::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI*) {
+  if (!IntersectRect(&m_rcPaint, rcPaint, m_rcItem)) return true;
+  CRenderClip clip(hDC, m_rcPaint);
+  LayOutForPaint();
+  TakeShown(mNow, mShown);
+  // A change nobody reported (no repaint asked for) is marked dirty where it shows, for
+  // the paint that follows this one.
+  if (mShown.known && m_pManager) {
+    bool all = false;
+    const std::vector<RECT> changed = Changes(mShown, mNow, strokeReach(), all);
+    if (all) CControlUI::Invalidate();
+    else
+      for (const RECT& r : changed) m_pManager->Invalidate(r);
+  }
+  std::swap(mShown, mNow);
+  mShown.known = true;
   const int w = Scale() / 100;
   // Layers need an opaque background: a see-through one shows what lies beneath, which
   // the layer does not hold.
@@ -120,8 +136,113 @@ bool UIEqualizer::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI*) {
 
 void UIEqualizer::setLayerCache(bool on) { mLayerCache = on; }
 
-void UIEqualizer::PaintLayered(HDC hDC, int w) {
-  GridKey grid;
+int UIEqualizer::strokeReach() const { return CRenderPaths::Reach(static_cast<float>(std::max(Pct(2), Pct(3)))); }
+
+namespace {
+// The Bezier points a curve's stroke is given (its lowest-frequency point left out); 0
+// where the stroke refuses them and nothing is drawn.
+int DrawnCount(int n) {
+  const int c = n - 1;
+  return c >= 4 && (c - 1) % 3 == 0 ? c : 0;
+}
+
+void AddHull(RECT& box, const POINT* p, int from, int to, int reach) {
+  for (int i = from; i <= to; ++i) {
+    const RECT r{p[i].x - reach, p[i].y - reach, p[i].x + reach + 1, p[i].y + reach + 1};
+    if (IsRectEmpty(box)) box = r;
+    else UnionRect(&box, box, r);
+  }
+}
+
+// Where a stroke through `a` and one through `b` (point counts as given to the stroke)
+// can differ: for each run of changed points, the hull of the segments around it, in
+// both, with what the pen reaches beyond them. Nothing when the strokes are the same.
+void AddChangedStroke(std::vector<RECT>& out, const POINT* a, int na, const POINT* b, int nb, int reach) {
+  if (na != nb) {
+    RECT box{};
+    if (na > 0) AddHull(box, a, 0, na - 1, reach);
+    if (nb > 0) AddHull(box, b, 0, nb - 1, reach);
+    if (!IsRectEmpty(box)) out.push_back(box);
+    return;
+  }
+  // A point belongs to one or two segments (three points each after the first). A
+  // changed segment changes its own outline and the joins at its ends, which lie at its
+  // end points: the hull of the segments a point belongs to holds all of it.
+  const int segments = (na - 1) / 3;
+  int from = -1, to = -1;
+  auto flush = [&] {
+    if (from < 0) return;
+    RECT box{};
+    AddHull(box, a, from, to, reach);
+    AddHull(box, b, from, to, reach);
+    out.push_back(box);
+  };
+  for (int i = 0; i < na; ++i) {
+    if (a[i].x == b[i].x && a[i].y == b[i].y) continue;
+    const int s0 = i == 0 ? 0 : (i - 1) / 3, s1 = std::min(segments - 1, i / 3);
+    const int f = 3 * s0, t = std::min(na - 1, 3 * s1 + 3);
+    if (from >= 0 && f <= to) {
+      to = std::max(to, t);
+      continue;
+    }
+    flush();
+    from = f;
+    to = t;
+  }
+  flush();
+}
+
+// Joins rectangles that overlap or nearly touch, then the pairs that grow least when
+// joined until at most `most` are left: each costs a paint of its own.
+void Coalesce(std::vector<RECT>& rects, size_t most) {
+  constexpr int kSlack = 4;
+  auto area = [](const RECT& r) { return static_cast<long long>(r.right - r.left) * (r.bottom - r.top); };
+  bool joined = true;
+  while (joined) {
+    joined = false;
+    for (size_t i = 0; i < rects.size() && !joined; ++i)
+      for (size_t j = i + 1; j < rects.size() && !joined; ++j) {
+        const RECT& p = rects[i];
+        const RECT& q = rects[j];
+        if (p.left - kSlack < q.right && q.left - kSlack < p.right && p.top - kSlack < q.bottom &&
+            q.top - kSlack < p.bottom) {
+          UnionRect(&rects[i], p, q);
+          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+          joined = true;
+        }
+      }
+  }
+  while (rects.size() > most) {
+    size_t bi = 0, bj = 1;
+    long long best = -1;
+    for (size_t i = 0; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        RECT u;
+        UnionRect(&u, rects[i], rects[j]);
+        const long long grow = area(u) - area(rects[i]) - area(rects[j]);
+        if (best < 0 || grow < best) best = grow, bi = i, bj = j;
+      }
+    UnionRect(&rects[bi], rects[bi], rects[bj]);
+    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
+  }
+}
+
+// Pieces of a change repainted one by one; beyond this many they are joined.
+constexpr size_t kMostPieces = 6;
+
+void AddRect(RECT& box, const RECT& r) {
+  if (IsRectEmpty(r)) return;
+  if (IsRectEmpty(box)) box = r;
+  else UnionRect(&box, box, r);
+}
+
+RECT Inflated(RECT r, int d) { return RECT{r.left - d, r.top - d, r.right + d, r.bottom + d}; }
+}  // namespace
+
+void UIEqualizer::TakeShown(Shown& s, const Shown& prev) {
+  s.known = true;
+  s.item = m_rcItem;
+  GridKey& grid = s.grid;
   grid.plot = mPlot;
   grid.zeroLine = mZeroLine;
   grid.scale = Scale();
@@ -129,9 +250,110 @@ void UIEqualizer::PaintLayered(HDC hDC, int w) {
   grid.line = mLineColor;
   grid.logo = mCurveLogo;
   grid.allBypass = mAllBypass;
-  if (mCurveLogo.empty() && mAllBypass) grid.bypassText = CResourceManager::GetInstance()->GetText(u"${all_bypass}");
+  grid.bypassText = (mCurveLogo.empty() && mAllBypass) ? CResourceManager::GetInstance()->GetText(u"${all_bypass}")
+                                                        : CDuiString();
   grid.bypassFont = mBypassFont;
   grid.textStyle = mText.textStyle;
+  s.curves = CurveKey();
+  s.curves.count = mCurveCount;
+  s.curves.current = mCurrentCurve;
+  EqPixelMap map(*this);
+  // The points follow from the values, the plot's scale and the form (the current curve
+  // unsmoothed); where all three are as before, the points are.
+  const bool sameScale = prev.known && prev.grid.plot == grid.plot && prev.grid.zeroLine == grid.zeroLine &&
+                         prev.curves.count == mCurveCount && prev.curves.current == mCurrentCurve;
+  for (int i = 0; i < kMaxCurves; ++i) {
+    s.count[i] = 0;
+    s.revision[i] = mCurveRevision[i];
+    if (i >= mCurveCount) continue;
+    s.curves.visible[i] = mCurveVisible[i];
+    const bool drawn = i == mCurrentCurve || mCurveVisible[i];
+    if (i != mCurrentCurve && mCurveVisible[i]) {
+      s.curves.colors[i] = curvePenColor(i);
+      s.curves.widths[i] = curvePenWidth(i);
+    }
+    if (!drawn) continue;
+    if (sameScale && prev.revision[i] == mCurveRevision[i] && prev.curves.visible[i] == mCurveVisible[i]) {
+      s.count[i] = prev.count[i];
+      if (&s != &prev) std::copy(prev.pts[i], prev.pts[i] + prev.count[i], s.pts[i]);
+    } else if (i == mCurrentCurve) {
+      s.count[i] =
+          DrawnCount(curves::RawPoints(mCurveX[i], mCurveY[i], kCurvePoints, kCurveLo, kCurveHi, map, s.pts[i]));
+    } else {
+      s.count[i] =
+          DrawnCount(curves::SmoothedPoints(mCurveX[i], mCurveY[i], kCurvePoints, kCurveLo, kCurveHi, map, s.pts[i]));
+    }
+  }
+  const bool hasCurrent = mCurrentCurve >= 0 && mCurrentCurve < mCurveCount;
+  s.currentColor = hasCurrent ? curvePenColor(mCurrentCurve) : 0;
+  s.currentWidth = hasCurrent ? curvePenWidth(mCurrentCurve) : 0.0f;
+  s.font = mText.font;
+  s.textStyle = mText.textStyle;
+  s.marks.clear();
+  for (int i = 0; i < mBandCount; ++i)
+    s.marks.push_back(Mark{mBandRects[i], mBandLabels[i], i == mCurrentControlIndex ? mSelectColor : kWhite});
+  if (HasSelection()) {
+    s.marks.push_back(Mark{mValueRect, mValueText, mSelectColor});
+    if (mDragAllDirection) {
+      s.marks.push_back(Mark{mQRects[0], CDuiString(), mSelectColor});
+      s.marks.push_back(Mark{mQRects[1], CDuiString(), mSelectColor});
+    }
+  }
+  if (mHpFreq != -1) s.marks.push_back(Mark{mHpRect, u"H", mCaptureState == HP_CAPTURED ? mSelectColor : kWhite});
+  if (mLpFreq != -1) s.marks.push_back(Mark{mLpRect, u"L", mCaptureState == LP_CAPTURED ? mSelectColor : kWhite});
+}
+
+std::vector<RECT> UIEqualizer::Changes(const Shown& before, const Shown& now, int reach, bool& all) {
+  all = !before.known || !now.known || !(before.item == now.item) || !(before.grid == now.grid) ||
+        !(before.curves == now.curves) || before.currentColor != now.currentColor ||
+        before.currentWidth != now.currentWidth || before.font != now.font || before.textStyle != now.textStyle ||
+        before.marks.size() != now.marks.size();
+  std::vector<RECT> rects;
+  if (all) return rects;
+  for (int i = 0; i < kMaxCurves; ++i)
+    AddChangedStroke(rects, before.pts[i], before.count[i], now.pts[i], now.count[i], reach);
+  for (size_t k = 0; k < now.marks.size(); ++k) {
+    if (before.marks[k] == now.marks[k]) continue;
+    RECT r{};
+    AddRect(r, Inflated(before.marks[k].rc, 1));
+    AddRect(r, Inflated(now.marks[k].rc, 1));
+    if (!IsRectEmpty(r)) rects.push_back(r);
+  }
+  for (RECT& r : rects) IntersectRect(&r, r, now.item);
+  std::erase_if(rects, [](const RECT& r) { return IsRectEmpty(r) != 0; });
+  Coalesce(rects, kMostPieces);
+  return rects;
+}
+
+void UIEqualizer::Invalidate() {
+  mShown.known = false;
+  CControlUI::Invalidate();
+}
+
+void UIEqualizer::InvalidateChanged() {
+  if (!mShown.known || !mLayerCache || !CRenderEngine::CachingEnabled() || !m_pManager || !IsVisible()) {
+    Invalidate();
+    return;
+  }
+  const RECT pos = GetPos();
+  if (!mLayoutValid || !(pos == mPlot)) {
+    Invalidate();
+    return;
+  }
+  LayOutForPaint();
+  TakeShown(mNow, mShown);
+  bool all = false;
+  const std::vector<RECT> changed = Changes(mShown, mNow, strokeReach(), all);
+  if (all) {
+    Invalidate();
+    return;
+  }
+  std::swap(mShown, mNow);
+  for (const RECT& r : changed) m_pManager->Invalidate(r);
+}
+
+void UIEqualizer::PaintLayered(HDC hDC, int w) {
+  const GridKey& grid = mShown.grid;
   // The layers hold the whole control; the paint rectangle only limits the copy.
   const RECT paint = m_rcPaint;
   m_rcPaint = m_rcItem;
@@ -144,27 +366,59 @@ void UIEqualizer::PaintLayered(HDC hDC, int w) {
       mCurveLayer.Clear();
     }
   }
-  CurveKey key;
-  key.count = mCurveCount;
-  key.current = mCurrentCurve;
-  bool same = !mCurveLayer.IsEmpty();
-  for (int i = 0; i < mCurveCount && i < kMaxCurves; ++i) {
-    key.visible[i] = mCurveVisible[i];
-    if (i == mCurrentCurve || !mCurveVisible[i]) continue;
-    key.colors[i] = curvePenColor(i);
-    key.widths[i] = curvePenWidth(i);
-    same = same && std::equal(std::begin(mCurveX[i]), std::end(mCurveX[i]), std::begin(mLayerX[i])) &&
-           std::equal(std::begin(mCurveY[i]), std::end(mCurveY[i]), std::begin(mLayerY[i]));
+  CurveKey key = mShown.curves;
+  const int reach = strokeReach();
+  std::vector<RECT> changed;
+  for (int i = 0; i < kMaxCurves; ++i) {
+    const int n = i == mCurrentCurve ? 0 : mShown.count[i];
+    AddChangedStroke(changed, mLayerPts[i], mLayerCount[i], mShown.pts[i], n, reach);
   }
-  if (!same || !(key == mCurveKey)) {
+  for (RECT& r : changed) IntersectRect(&r, r, m_rcItem);
+  std::erase_if(changed, [](const RECT& r) { return IsRectEmpty(r) != 0; });
+  Coalesce(changed, kMostPieces);
+  auto keep = [&] {
+    mCurveKey = key;
+    for (int i = 0; i < kMaxCurves; ++i) {
+      mLayerCount[i] = i == mCurrentCurve ? 0 : mShown.count[i];
+      std::copy(mShown.pts[i], mShown.pts[i] + mLayerCount[i], mLayerPts[i]);
+    }
+  };
+  // Without the toolkit's caches the kept strokes are not kept: the layer is drawn whole.
+  const bool whole = mCurveLayer.IsEmpty() || !(key == mCurveKey) || !CRenderEngine::CachingEnabled();
+  if (!whole && !changed.empty()) {
+    // Only the stretches the changed curves cover are drawn again, from the grid up; the
+    // curves that changed are stroked there directly (their kept strokes are stale).
+    bool drawn = true;
+    for (const RECT& part : changed) {
+      HDC c = mCurveLayer.BeginPart(hDC, mGridLayer, part);
+      if (!c) {
+        drawn = false;
+        break;
+      }
+      for (int i = 0; i < mCurveCount && i < kMaxCurves; ++i) {
+        if (i == mCurrentCurve || !mCurveVisible[i]) continue;
+        const int n = mShown.count[i];
+        const bool same = n == mLayerCount[i] && std::equal(mShown.pts[i], mShown.pts[i] + n, mLayerPts[i],
+                                                            [](const POINT& a, const POINT& b) {
+                                                              return a.x == b.x && a.y == b.y;
+                                                            });
+        if (same) {
+          mOtherStrokes[i].DrawBeziers(c, mShown.pts[i], n, curvePenColor(i), curvePenWidth(i), true);
+        } else {
+          mOtherStrokes[i].Clear();
+          CRenderPaths::DrawBeziersWithin(c, mShown.pts[i], n, curvePenColor(i), curvePenWidth(i), true, part);
+        }
+      }
+      mCurveLayer.End();
+    }
+    if (drawn) keep();
+    else mCurveLayer.Clear();
+  }
+  if (mCurveLayer.IsEmpty() || !(key == mCurveKey) || (whole && !changed.empty())) {
     if (HDC c = mCurveLayer.BeginFrom(hDC, mGridLayer)) {
       PaintOtherCurves(c);
       mCurveLayer.End();
-      mCurveKey = key;
-      for (int i = 0; i < mCurveCount && i < kMaxCurves; ++i) {
-        std::copy(std::begin(mCurveX[i]), std::end(mCurveX[i]), std::begin(mLayerX[i]));
-        std::copy(std::begin(mCurveY[i]), std::end(mCurveY[i]), std::begin(mLayerY[i]));
-      }
+      keep();
     }
   }
   m_rcPaint = paint;
@@ -175,7 +429,12 @@ void UIEqualizer::PaintLayered(HDC hDC, int w) {
   } else {
     mCurveLayer.Blit(hDC, m_rcPaint);
   }
-  PaintCurrentCurve(hDC);
+  // Only the part of the current curve inside the paint rectangle is stroked.
+  if (mCurrentCurve >= 0 && mCurrentCurve < mCurveCount) {
+    const int c = mCurrentCurve;
+    CRenderPaths::DrawBeziersWithin(hDC, mShown.pts[c], mShown.count[c], curvePenColor(c), curvePenWidth(c), true,
+                                    m_rcPaint);
+  }
 }
 
 void UIEqualizer::PaintGrid(HDC hDC, int w) {
@@ -202,47 +461,47 @@ void UIEqualizer::PaintGrid(HDC hDC, int w) {
 }
 
 void UIEqualizer::PaintOtherCurves(HDC hDC) {
-  EqPixelMap map(*this);
-  POINT pts[kCurvePoints];
-  for (int i = 0; i < mCurveCount; ++i) {
+  for (int i = 0; i < mCurveCount && i < kMaxCurves; ++i) {
     if (i == mCurrentCurve || !mCurveVisible[i]) continue;
-    int n = curves::SmoothedPoints(mCurveX[i], mCurveY[i], kCurvePoints, kCurveLo, kCurveHi, map, pts);
-    // The lowest-frequency point is left out; a count not of the form 3k+1 is refused.
     // Curves a drag leaves alone are copied from their kept strokes.
-    mOtherStrokes[i].DrawBeziers(hDC, pts, n - 1, curvePenColor(i), curvePenWidth(i), true);
+    mOtherStrokes[i].DrawBeziers(hDC, mShown.pts[i], mShown.count[i], curvePenColor(i), curvePenWidth(i), true);
   }
 }
 
 void UIEqualizer::PaintCurrentCurve(HDC hDC) {
   if (mCurrentCurve >= 0 && mCurrentCurve < mCurveCount) {
-    EqPixelMap map(*this);
-    POINT pts[kCurvePoints];
     const int c = mCurrentCurve;
-    int n = curves::RawPoints(mCurveX[c], mCurveY[c], kCurvePoints, kCurveLo, kCurveHi, map, pts);
-    CRenderPaths::DrawBeziers(hDC, pts, n - 1, curvePenColor(c), curvePenWidth(c), true);
+    CRenderPaths::DrawBeziers(hDC, mShown.pts[c], mShown.count[c], curvePenColor(c), curvePenWidth(c), true);
   }
 }
 
 void UIEqualizer::PaintMarks(HDC hDC, int w) {
+  // Marks draw inside their rectangles; those the paint rectangle misses are skipped.
+  auto reached = [&](const RECT& r) {
+    RECT t;
+    return IntersectRect(&t, Inflated(r, 1), m_rcPaint) != 0;
+  };
   for (int i = 0; i < mBandCount; ++i) {
+    if (!reached(mBandRects[i])) continue;
     RECT rc = mBandRects[i];
     CRenderEngine::DrawText(hDC, m_pManager, rc, mBandLabels[i], i == mCurrentControlIndex ? mSelectColor : kWhite,
                             mText.font, mText.textStyle);
   }
   if (HasSelection()) {
     RECT rc = mValueRect;
-    CRenderEngine::DrawText(hDC, m_pManager, rc, mValueText, mSelectColor, mText.font, mText.textStyle);
+    if (reached(rc))
+      CRenderEngine::DrawText(hDC, m_pManager, rc, mValueText, mSelectColor, mText.font, mText.textStyle);
     if (mDragAllDirection) {
       CRenderEngine::DrawRect(hDC, mQRects[0], w, mSelectColor);
       CRenderEngine::DrawRect(hDC, mQRects[1], w, mSelectColor);
     }
   }
-  if (mHpFreq != -1) {
+  if (mHpFreq != -1 && reached(mHpRect)) {
     RECT rc = mHpRect;
     CRenderEngine::DrawText(hDC, m_pManager, rc, u"H", mCaptureState == HP_CAPTURED ? mSelectColor : kWhite,
                             mText.font, mText.textStyle);
   }
-  if (mLpFreq != -1) {
+  if (mLpFreq != -1 && reached(mLpRect)) {
     RECT rc = mLpRect;
     CRenderEngine::DrawText(hDC, m_pManager, rc, u"L", mCaptureState == LP_CAPTURED ? mSelectColor : kWhite,
                             mText.font, mText.textStyle);

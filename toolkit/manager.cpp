@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/systime.h"
@@ -321,18 +322,52 @@ void CPaintManagerUI::PaintRegion(QPainter* painter, const QRegion& region) {
     Paint(painter, RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
     if (clip) painter->restore();
   };
-  // Qt splits a region into bands of rectangles; painting each costs a walk of the tree,
-  // so a region of many pieces, or one that fills most of its box, is painted as the box.
+  // Qt splits a region into bands of rectangles, and one dirty rectangle beside another
+  // becomes several bands; painting each costs a walk of the tree. Bands that touch are
+  // painted together, as the box around them (the region still clips), so each dirty
+  // area is painted once; many pieces, or pieces that fill most of their box, are painted
+  // as the box.
   constexpr int kMaxPieces = 12;
-  const int pieces = region.rectCount();
+  std::vector<QRect> parts(region.begin(), region.end());
+  std::vector<int> group(parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) group[i] = static_cast<int>(i);
+  auto root = [&](int i) {
+    while (group[static_cast<size_t>(i)] != i) i = group[static_cast<size_t>(i)];
+    return i;
+  };
+  auto touch = [](const QRect& a, const QRect& b) {
+    const bool xOverlap = a.left() <= b.right() && b.left() <= a.right();
+    const bool yOverlap = a.top() <= b.bottom() && b.top() <= a.bottom();
+    return (xOverlap && (yOverlap || a.bottom() + 1 == b.top() || b.bottom() + 1 == a.top())) ||
+           (yOverlap && (a.right() + 1 == b.left() || b.right() + 1 == a.left()));
+  };
+  if (parts.size() <= 64) {
+    for (size_t i = 0; i < parts.size(); ++i)
+      for (size_t j = i + 1; j < parts.size(); ++j)
+        if (touch(parts[i], parts[j]))
+          group[static_cast<size_t>(root(static_cast<int>(j)))] = root(static_cast<int>(i));
+  }
+  std::vector<QRect> pieces;
+  std::vector<int> pieceOf(parts.size(), -1);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const size_t g = static_cast<size_t>(root(static_cast<int>(i)));
+    if (pieceOf[g] < 0) {
+      pieceOf[g] = static_cast<int>(pieces.size());
+      pieces.push_back(parts[i]);
+    } else {
+      QRect& p = pieces[static_cast<size_t>(pieceOf[g])];
+      p = p.united(parts[i]);
+    }
+  }
   long long area = 0;
-  for (const QRect& r : region) area += static_cast<long long>(r.width()) * r.height();
+  for (const QRect& r : pieces) area += static_cast<long long>(r.width()) * r.height();
   const long long boxArea = static_cast<long long>(box.width()) * box.height();
-  if (!CRenderEngine::CachingEnabled() || pieces <= 1 || pieces > kMaxPieces || area * 10 > boxArea * 7) {
+  const int count = static_cast<int>(pieces.size());
+  if (!CRenderEngine::CachingEnabled() || count <= 1 || count > kMaxPieces || area * 10 > boxArea * 7) {
     paintRect(box, false);
     return;
   }
-  for (const QRect& r : region) paintRect(r, true);
+  for (const QRect& r : pieces) paintRect(r, true);
 }
 
 // ---------------------------------------------------------------- DPI

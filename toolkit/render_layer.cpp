@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 namespace DuiLib {
 
@@ -45,6 +46,29 @@ HDC CRenderLayer::BeginFrom(HDC target, const CRenderLayer& base) {
   d_->painter = std::make_unique<QPainter>(&d_->image);
   d_->painter->setRenderHints(target->Painter()->renderHints());
   d_->painter->translate(-d_->rc.left, -d_->rc.top);
+  d_->ctx = std::make_unique<UIRenderContext>(d_->painter.get());
+  return d_->ctx.get();
+}
+
+HDC CRenderLayer::BeginPart(HDC target, const CRenderLayer& base, const RECT& part) {
+  End();
+  if (IsEmpty() || base.IsEmpty() || !Usable(target) || !(d_->rc == base.d_->rc) ||
+      d_->image.size() != base.d_->image.size() || d_->image.format() != base.d_->image.format() ||
+      d_->image.depth() != 32)
+    return nullptr;
+  const RECT& rc = d_->rc;
+  const QRect local =
+      QRect(part.left - rc.left, part.top - rc.top, part.right - part.left, part.bottom - part.top) & d_->image.rect();
+  if (local.isEmpty()) return nullptr;
+  // Both images have one format and size: the part is copied row by row.
+  const int bytes = local.width() * 4;
+  for (int y = local.top(); y <= local.bottom(); ++y)
+    std::memcpy(d_->image.scanLine(y) + local.left() * 4, base.d_->image.constScanLine(y) + local.left() * 4,
+                static_cast<size_t>(bytes));
+  d_->painter = std::make_unique<QPainter>(&d_->image);
+  d_->painter->setRenderHints(target->Painter()->renderHints());
+  d_->painter->translate(-rc.left, -rc.top);
+  d_->painter->setClipRect(local.translated(rc.left, rc.top));
   d_->ctx = std::make_unique<UIRenderContext>(d_->painter.get());
   return d_->ctx.get();
 }

@@ -25,6 +25,10 @@ class CRenderLayer {
   // valid until End.
   HDC Begin(HDC target, const RECT& rc);
   HDC BeginFrom(HDC target, const CRenderLayer& base);
+  // Starts drawing part of the layer again: the pixels of `part` become the base layer's,
+  // and the returned context draws only inside `part`. Null unless both layers hold the
+  // same area.
+  HDC BeginPart(HDC target, const CRenderLayer& base, const RECT& part);
   void End();
   // Copies the layer's pixels that lie inside `clip` onto the target.
   void Blit(HDC target, const RECT& clip) const;

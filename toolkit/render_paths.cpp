@@ -54,6 +54,51 @@ bool CRenderPaths::DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color
   return StrokeBeziers(hDC, pts, count, color, width, antialias);
 }
 
+int CRenderPaths::Reach(float width) { return static_cast<int>(std::ceil(std::max(1.0f, width))) + 2; }
+
+namespace {
+// The painter's filler slows down far faster than the outline grows (a whole curve of
+// some hundred segments costs tens of times what ten pieces of it do), so a stroke is
+// drawn in vertical slabs of this width, each clipped to its slab and given only the
+// segments that reach it.
+constexpr int kSlabWidth = 128;
+
+void StrokeWithin(HDC hDC, const POINT* pts, int count, DWORD color, float width, bool antialias, const RECT& area) {
+  // A segment left out lies, with everything its pen reaches, in the half-plane left (or
+  // right) of the area; so do the end of the shortened stroke and the join it replaces.
+  // The outline left out then winds around no pixel of the area, and the area's pixels
+  // come out as the whole stroke gives them.
+  const int reach = CRenderPaths::Reach(width);
+  const int segments = (count - 1) / 3;
+  auto outside = [&](int k) {
+    bool left = true, right = true;
+    for (int i = 3 * k; i <= 3 * k + 3; ++i) {
+      left = left && pts[i].x + reach < area.left;
+      right = right && pts[i].x - reach >= area.right;
+    }
+    return left || right;
+  };
+  int first = 0, last = segments - 1;
+  while (first <= last && outside(first)) ++first;
+  while (last >= first && outside(last)) --last;
+  if (first > last) return;  // nothing of the stroke reaches the area
+  QPainter* p = hDC->Painter();
+  p->save();
+  p->setClipRect(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top), Qt::IntersectClip);
+  StrokeBeziers(hDC, pts + 3 * first, 3 * (last - first + 1) + 1, color, width, antialias);
+  p->restore();
+}
+}  // namespace
+
+bool CRenderPaths::DrawBeziersWithin(HDC hDC, const POINT* pts, int count, DWORD color, float width, bool antialias,
+                                     const RECT& area) {
+  if (!hDC || !pts || count < 4 || (count - 1) % 3 != 0) return false;
+  for (LONG x = area.left; x < area.right; x += kSlabWidth)
+    StrokeWithin(hDC, pts, count, color, width, antialias,
+                 RECT{x, area.top, std::min<LONG>(x + kSlabWidth, area.right), area.bottom});
+  return true;
+}
+
 struct CStrokeCache::Impl {
   std::vector<POINT> pts;
   DWORD color = 0;
@@ -93,7 +138,7 @@ bool CStrokeCache::DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color
       l = std::min(l, pts[i].x), r = std::max(r, pts[i].x);
       t = std::min(t, pts[i].y), b = std::max(b, pts[i].y);
     }
-    const int margin = static_cast<int>(std::ceil(std::max(1.0f, width))) + 2;
+    const int margin = CRenderPaths::Reach(width);
     const QRect box(QPoint(l - margin, t - margin), QPoint(r + margin, b + margin));
     if (d.image.size() != box.size()) d.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
     d.image.fill(Qt::transparent);
@@ -102,14 +147,19 @@ bool CStrokeCache::DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color
     q.setRenderHints(p->renderHints());
     q.translate(-box.left(), -box.top());
     UIRenderContext ctx(&q);
-    StrokeBeziers(&ctx, pts, count, color, width, antialias);
+    CRenderPaths::DrawBeziersWithin(&ctx, pts, count, color, width, antialias,
+                                    RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1});
     q.end();
     d.pts.assign(pts, pts + count);
     d.color = color;
     d.width = width;
     d.antialias = antialias;
   }
-  p->drawImage(d.origin, d.image);
+  // Only the part inside the clip is handed over: the painter's clipped image path costs
+  // what the whole image has rows and spans, however little of it shows.
+  QRect part(d.origin, d.image.size());
+  if (p->hasClipping()) part &= p->clipBoundingRect().toAlignedRect();
+  if (!part.isEmpty()) p->drawImage(part.topLeft(), d.image, part.translated(-d.origin));
   return true;
 }
 

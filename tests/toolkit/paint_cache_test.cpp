@@ -12,7 +12,9 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +74,8 @@ class MainLayoutWnd : public WindowImplBase {
     const int i = std::atoi(data.c_str());
     if (name == u"equalizer") {
       if (type == u"equalizer_eq") manager.EqualizerCallback(i, 0);
+      else if (type == u"equalizer_hp") manager.EqualizerCallback(i, 1);
+      else if (type == u"equalizer_lp") manager.EqualizerCallback(i, 2);
     } else if (type == u"click" && name.rfind(u"ch_enable_", 0) == 0) {
       manager.SetCurChannelChange(i);
     } else if (type == u"setfocus" && name.rfind(u"eq_gain_", 0) == 0) {
@@ -253,6 +257,111 @@ TEST_P(PaintCacheTest, RepaintsOfEditsShowWhatAFreshPaintShows) {
   const QImage shown = WithoutChildren(screen.image, host);
   const QImage fresh = WithoutChildren(FreshPaint(wnd->PM(), host->size(), false), host);
   EXPECT_TRUE(shown == fresh) << "at the end: " << FirstDifference(shown, fresh);
+}
+
+// Drags that change the curves in other places and by other amounts, each step repainting
+// only what it changed: a band at either end of the plot, one dragged far and back, one
+// pushed against the plot's top, and both crossover handles (whose letters change colour
+// while held). After each drag the window shows what one fresh paint without caches shows.
+TEST_P(PaintCacheTest, DragsAcrossThePlotShowWhatAFreshPaintShows) {
+  ScreenCopy screen(host, &wnd->PM(), FreshPaint(wnd->PM(), host->size(), true));
+  EqualizerManager& m = wnd->manager;
+  UIEqualizer* eq = m.mEqualizer;
+  ASSERT_NE(eq, nullptr);
+  const RECT rc = eq->GetPos();
+  auto rel = [&](POINT p) { return POINT{p.x - rc.left, p.y - rc.top}; };
+  auto drag = [&](POINT from, const std::vector<POINT>& moves) {
+    UiDriver::Move(eq, from, false);
+    UiDriver::Pump();
+    UiDriver::Press(eq, from);
+    UiDriver::Pump();
+    for (const POINT& d : moves) {
+      UiDriver::Move(eq, POINT{from.x + d.x, from.y + d.y}, true);
+      UiDriver::Pump();
+    }
+    const POINT end{from.x + moves.back().x, from.y + moves.back().y};
+    UiDriver::Release(eq, end);
+    UiDriver::Pump();
+  };
+  auto handle = [&](const RECT& r) { return rel(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}); };
+  struct Drag {
+    const char* what;
+    std::function<void()> run;
+  };
+  const std::vector<Drag> drags = {
+      {"the lowest band", [&] { drag(rel(eq->bandPoint(0)), {{0, -5}, {0, -11}, {0, 7}, {0, 2}}); }},
+      {"the highest band", [&] { drag(rel(eq->bandPoint(30)), {{0, 9}, {0, 16}, {0, -4}}); }},
+      {"a band far up and back", [&] { drag(rel(eq->bandPoint(12)), {{0, -60}, {0, -120}, {0, -30}, {0, 3}}); }},
+      {"a band against the top", [&] { drag(rel(eq->bandPoint(22)), {{0, -400}, {0, -390}}); }},
+      {"the high-pass handle", [&] { drag(handle(eq->hpRect()), {{30, 0}, {90, 0}, {40, 0}}); }},
+      {"the low-pass handle", [&] { drag(handle(eq->lpRect()), {{-40, 0}, {-120, 0}}); }},
+  };
+  for (const Drag& d : drags) {
+    SCOPED_TRACE(d.what);
+    const int before = screen.paints;
+    d.run();
+    EXPECT_GT(screen.paints, before);
+    const QImage shown = WithoutChildren(screen.image, host);
+    const QImage fresh = WithoutChildren(FreshPaint(wnd->PM(), host->size(), false), host);
+    EXPECT_TRUE(shown == fresh) << FirstDifference(shown, fresh);
+  }
+}
+
+// A stroke drawn within an area, against the whole stroke: inside the area the pixels are
+// the whole stroke's, outside they are the ground's. Curves that run across, that turn
+// back on themselves, and areas at the ends, in the middle, beside and beyond the curve.
+TEST(StrokeWithin, GivesTheWholeStrokesPixelsInsideTheAreaOnly) {
+  SetUpSkin();
+  auto wave = [](int n, int step) {
+    std::vector<POINT> pts;
+    for (int i = 0; i < 3 * n + 1; ++i)
+      pts.push_back(POINT{20 + i * step, 130 + static_cast<int>(60.0 * std::sin(i * 0.07)) + (i % 5) - 2});
+    return pts;
+  };
+  auto loop = [] {
+    std::vector<POINT> pts;
+    for (int i = 0; i < 3 * 60 + 1; ++i) {
+      const double a = i * 0.06;
+      pts.push_back(POINT{300 + static_cast<int>(std::lround(170.0 * std::cos(a) + i)),
+                          130 + static_cast<int>(std::lround(100.0 * std::sin(a)))});
+    }
+    return pts;
+  };
+  struct Stroke {
+    std::vector<POINT> pts;
+    float width;
+  };
+  const std::vector<Stroke> strokes = {{wave(170, 2), 2.0f}, {wave(170, 1), 3.0f}, {wave(40, 9), 4.5f}, {loop(), 3.0f}};
+  const std::vector<RECT> areas = {{0, 0, 640, 260},   {0, 0, 90, 260},    {560, 0, 640, 260}, {200, 60, 330, 200},
+                                   {301, 0, 302, 260}, {0, 250, 640, 260}, {250, 127, 251, 128}};
+  for (size_t s = 0; s < strokes.size(); ++s) {
+    const Stroke& st = strokes[s];
+    QImage ground(640, 260, QImage::Format_ARGB32_Premultiplied);
+    ground.fill(QColor(30, 34, 40));
+    QImage whole = ground;
+    {
+      QPainter p(&whole);
+      UIRenderContext ctx(&p);
+      CRenderPaths::DrawBeziers(&ctx, st.pts.data(), static_cast<int>(st.pts.size()), 0xFF20C0F0, st.width, true);
+    }
+    for (const RECT& a : areas) {
+      SCOPED_TRACE("stroke " + std::to_string(s) + ", area " + std::to_string(a.left) + "," + std::to_string(a.top) +
+                   " - " + std::to_string(a.right) + "," + std::to_string(a.bottom));
+      QImage part = ground;
+      {
+        QPainter p(&part);
+        UIRenderContext ctx(&p);
+        EXPECT_TRUE(CRenderPaths::DrawBeziersWithin(&ctx, st.pts.data(), static_cast<int>(st.pts.size()), 0xFF20C0F0,
+                                                    st.width, true, a));
+      }
+      QImage expected = ground;
+      {
+        QPainter p(&expected);
+        p.drawImage(QPoint(a.left, a.top), whole, QRect(a.left, a.top, a.right - a.left, a.bottom - a.top));
+      }
+      EXPECT_TRUE(part == expected) << FirstDifference(part, expected);
+    }
+  }
 }
 
 // A kept stroke redrawn for new points, a new colour or a new width, against stroking each
