@@ -495,7 +495,11 @@ TEST_F(Dispatch, LogLinesKeepTheirWording) {
   mwtest::PumpFor(20);
   CloseLog();
   const std::vector<std::u16string> lines = mwtest::LogLines(path);
-  auto has = [&](const std::u16string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  // The command worker writes some of its lines in pieces, so a line of the window may follow
+  // such a piece on the same line; each of the window's lines is written whole and ends one.
+  auto has = [&](const std::u16string& wanted) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::u16string& line) { return line.ends_with(wanted); });
+  };
   for (const char16_t* expected : {
            u"Notify click",
            u"Notify selectchanged",

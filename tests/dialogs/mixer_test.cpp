@@ -217,7 +217,11 @@ TEST_F(Mixer, LogLinesKeepTheirWording) {
   std::size_t start = 0;
   for (std::size_t at; (at = text.find(u'\n', start)) != std::u16string::npos; start = at + 1)
     lines.push_back(text.substr(start, at - start));
-  auto has = [&](const std::u16string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  // The command worker writes some of its lines in pieces, so one of the dialog's lines may
+  // follow a piece on the same line; each of the dialog's lines is written whole and ends one.
+  auto has = [&](const std::u16string& wanted) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::u16string& line) { return line.ends_with(wanted); });
+  };
   for (const char16_t* expected :
        {u"Notify selectchanged", u"selected value 1", u"org channel 1 input = 0x00", u"set channel 1 input = 0x01",
         u"SetInputTrimEdit set in_ch 2 out_ch 3 volume to 30dB", u"set channel 3 input = 0x04"})
