@@ -365,13 +365,19 @@ TEST(StrokeWithin, GivesTheWholeStrokesPixelsInsideTheAreaOnly) {
 }
 
 // A kept stroke redrawn for new points, a new colour or a new width, against stroking each
-// directly, over a ground with other strokes under it.
+// directly, over a ground with other strokes under it; also a curve that dives far below
+// the target (a steep filter's floor), whose kept image holds only what the target shows.
 TEST(StrokeCache, EachCallShowsWhatDrawingDirectlyShows) {
   SetUpSkin();
   auto curve = [](int lift, int wave) {
     std::vector<POINT> pts;
     for (int i = 0; i < 3 * 20 + 1; ++i)
       pts.push_back(POINT{10 + i * 9, 120 - lift + static_cast<int>(((i * wave) % 17) * 3) - (i > 30 ? lift : 0)});
+    return pts;
+  };
+  auto dive = [] {
+    std::vector<POINT> pts;
+    for (int i = 0; i < 3 * 20 + 1; ++i) pts.push_back(POINT{10 + i * 9, i < 40 ? 120 + i : 100000000});
     return pts;
   };
   struct Call {
@@ -382,7 +388,8 @@ TEST(StrokeCache, EachCallShowsWhatDrawingDirectlyShows) {
   const std::vector<Call> calls = {{curve(0, 5), 0xFF20C0F0, 3.0f}, {curve(0, 5), 0xFF20C0F0, 3.0f},
                                    {curve(14, 5), 0xFF20C0F0, 3.0f}, {curve(14, 7), 0xFF20C0F0, 3.0f},
                                    {curve(14, 7), 0xFFF04020, 3.0f}, {curve(14, 7), 0xFFF04020, 4.5f},
-                                   {curve(3, 2), 0x80F04020, 2.0f},  {curve(3, 2), 0xFF808080, 2.0f}};
+                                   {curve(3, 2), 0x80F04020, 2.0f},  {curve(3, 2), 0xFF808080, 2.0f},
+                                   {dive(), 0xFF808080, 3.0f},       {dive(), 0xFF808080, 3.0f}};
   CStrokeCache cache;
   for (size_t k = 0; k < calls.size(); ++k) {
     QImage kept(640, 260, QImage::Format_ARGB32_Premultiplied), direct(640, 260, QImage::Format_ARGB32_Premultiplied);
