@@ -104,8 +104,9 @@ struct CStrokeCache::Impl {
   DWORD color = 0;
   float width = -1.0f;
   bool antialias = false;
-  QImage image;  // the stroke, premultiplied, its top left at `origin`
+  QImage image;  // the stroke's part inside `target`, premultiplied, its top left at `origin`
   QPoint origin;
+  QRect target;  // the target's area when the image was made
 };
 
 CStrokeCache::CStrokeCache() : d_(std::make_unique<Impl>()) {}
@@ -126,8 +127,12 @@ bool CStrokeCache::DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color
     return CRenderPaths::DrawBeziers(hDC, pts, count, color, width, antialias);
   }
   Impl& d = *d_;
-  const bool same = !d.image.isNull() && d.color == color && d.width == width && d.antialias == antialias &&
-                    d.pts.size() == static_cast<size_t>(count) &&
+  // Only what the target can show is kept: a curve diving far beyond it (a steep filter's
+  // floor) would otherwise ask for an image of any size.
+  const QRect target =
+      p->deviceTransform().inverted().mapRect(QRect(0, 0, p->device()->width(), p->device()->height()));
+  const bool same = !d.image.isNull() && d.target == target && d.color == color && d.width == width &&
+                    d.antialias == antialias && d.pts.size() == static_cast<size_t>(count) &&
                     std::equal(pts, pts + count, d.pts.begin(),
                                [](const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; });
   if (!same) {
@@ -139,7 +144,11 @@ bool CStrokeCache::DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color
       t = std::min(t, pts[i].y), b = std::max(b, pts[i].y);
     }
     const int margin = CRenderPaths::Reach(width);
-    const QRect box(QPoint(l - margin, t - margin), QPoint(r + margin, b + margin));
+    const QRect box = QRect(QPoint(l - margin, t - margin), QPoint(r + margin, b + margin)) & target;
+    if (box.isEmpty()) {
+      Clear();
+      return true;
+    }
     if (d.image.size() != box.size()) d.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
     d.image.fill(Qt::transparent);
     d.origin = box.topLeft();
@@ -151,6 +160,7 @@ bool CStrokeCache::DrawBeziers(HDC hDC, const POINT* pts, int count, DWORD color
                                     RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1});
     q.end();
     d.pts.assign(pts, pts + count);
+    d.target = target;
     d.color = color;
     d.width = width;
     d.antialias = antialias;

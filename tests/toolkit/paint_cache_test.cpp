@@ -76,6 +76,8 @@ class MainLayoutWnd : public WindowImplBase {
       if (type == u"equalizer_eq") manager.EqualizerCallback(i, 0);
       else if (type == u"equalizer_hp") manager.EqualizerCallback(i, 1);
       else if (type == u"equalizer_lp") manager.EqualizerCallback(i, 2);
+    } else if (type == u"selectchanged" && name.rfind(u"ch_show_", 0) == 0) {
+      manager.SetChShow(i);
     } else if (type == u"click" && name.rfind(u"ch_enable_", 0) == 0) {
       manager.SetCurChannelChange(i);
     } else if (type == u"setfocus" && name.rfind(u"eq_gain_", 0) == 0) {
@@ -262,7 +264,9 @@ TEST_P(PaintCacheTest, RepaintsOfEditsShowWhatAFreshPaintShows) {
 // Drags that change the curves in other places and by other amounts, each step repainting
 // only what it changed: a band at either end of the plot, one dragged far and back, one
 // pushed against the plot's top, and both crossover handles (whose letters change colour
-// while held). After each drag the window shows what one fresh paint without caches shows.
+// while held); another output's curve hidden and shown around a drag, and parametric mode
+// with a band moved both ways and its Q handle dragged. The linked partner's curve follows
+// every band drag. After each the window shows what one fresh paint without caches shows.
 TEST_P(PaintCacheTest, DragsAcrossThePlotShowWhatAFreshPaintShows) {
   ScreenCopy screen(host, &wnd->PM(), FreshPaint(wnd->PM(), host->size(), true));
   EqualizerManager& m = wnd->manager;
@@ -295,6 +299,27 @@ TEST_P(PaintCacheTest, DragsAcrossThePlotShowWhatAFreshPaintShows) {
       {"a band against the top", [&] { drag(rel(eq->bandPoint(22)), {{0, -400}, {0, -390}}); }},
       {"the high-pass handle", [&] { drag(handle(eq->hpRect()), {{30, 0}, {90, 0}, {40, 0}}); }},
       {"the low-pass handle", [&] { drag(handle(eq->lpRect()), {{-40, 0}, {-120, 0}}); }},
+      {"a curve hidden and shown",
+       [&] {
+         const bool shown = eq->curveVisible(3);
+         UiDriver::Click(m.mChShow[3]);
+         UiDriver::Pump();
+         EXPECT_NE(eq->curveVisible(3), shown);
+         drag(rel(eq->bandPoint(6)), {{0, -20}, {0, -35}});
+         UiDriver::Click(m.mChShow[3]);
+         UiDriver::Pump();
+       }},
+      {"parametric mode",
+       [&] {
+         eq->setDragAllDirection(true);
+         m.UpdateEqualizer(-1);
+         UiDriver::Pump();
+         const EqBand before = eq->mBands[8];
+         drag(rel(eq->bandPoint(8)), {{10, -12}, {25, -30}, {-15, 8}});
+         drag(handle(eq->qHandleRectOf(1)), {{8, 0}, {30, 0}, {-5, 0}});
+         EXPECT_NE(eq->mBands[8].freq, before.freq);
+         EXPECT_NE(eq->mBands[8].q, before.q);
+       }},
   };
   for (const Drag& d : drags) {
     SCOPED_TRACE(d.what);
@@ -365,13 +390,19 @@ TEST(StrokeWithin, GivesTheWholeStrokesPixelsInsideTheAreaOnly) {
 }
 
 // A kept stroke redrawn for new points, a new colour or a new width, against stroking each
-// directly, over a ground with other strokes under it.
+// directly, over a ground with other strokes under it; also a curve that dives far below
+// the target (a steep filter's floor), whose kept image holds only what the target shows.
 TEST(StrokeCache, EachCallShowsWhatDrawingDirectlyShows) {
   SetUpSkin();
   auto curve = [](int lift, int wave) {
     std::vector<POINT> pts;
     for (int i = 0; i < 3 * 20 + 1; ++i)
       pts.push_back(POINT{10 + i * 9, 120 - lift + static_cast<int>(((i * wave) % 17) * 3) - (i > 30 ? lift : 0)});
+    return pts;
+  };
+  auto dive = [] {
+    std::vector<POINT> pts;
+    for (int i = 0; i < 3 * 20 + 1; ++i) pts.push_back(POINT{10 + i * 9, i < 40 ? 120 + i : 100000000});
     return pts;
   };
   struct Call {
@@ -382,7 +413,8 @@ TEST(StrokeCache, EachCallShowsWhatDrawingDirectlyShows) {
   const std::vector<Call> calls = {{curve(0, 5), 0xFF20C0F0, 3.0f}, {curve(0, 5), 0xFF20C0F0, 3.0f},
                                    {curve(14, 5), 0xFF20C0F0, 3.0f}, {curve(14, 7), 0xFF20C0F0, 3.0f},
                                    {curve(14, 7), 0xFFF04020, 3.0f}, {curve(14, 7), 0xFFF04020, 4.5f},
-                                   {curve(3, 2), 0x80F04020, 2.0f},  {curve(3, 2), 0xFF808080, 2.0f}};
+                                   {curve(3, 2), 0x80F04020, 2.0f},  {curve(3, 2), 0xFF808080, 2.0f},
+                                   {dive(), 0xFF808080, 3.0f},       {dive(), 0xFF808080, 3.0f}};
   CStrokeCache cache;
   for (size_t k = 0; k < calls.size(); ++k) {
     QImage kept(640, 260, QImage::Format_ARGB32_Premultiplied), direct(640, 260, QImage::Format_ARGB32_Premultiplied);
