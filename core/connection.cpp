@@ -22,8 +22,12 @@ constexpr int kMaxUnanswered = 3;
 }  // namespace
 
 bool EqualizerManager::UpgradeInProgress() const {
+  // The update engine owns the link from entering the boot loader until the last block is
+  // acknowledged. A device notice of the boot loader's restart can be handled only after
+  // the engine has opened the processor again and is sending blocks; closing the link
+  // then would break the transfer.
   const std::uint32_t s = cmdChannel.sys_upg_status.load();
-  return s == UPG_ENTER || s == UPG_START;
+  return s == UPG_ENTER || s == UPG_START || s == UPG_SEND_BIN_DATA || s == UPG_WAITING_BIN_DATA_ACK;
 }
 
 bool EqualizerManager::ReadAllCurrent(std::uint32_t generation) const {

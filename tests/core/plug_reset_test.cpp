@@ -51,9 +51,10 @@ TEST_F(Plug, RemovalDuringTheForcedUpdateShowsNoNotice) {
   M().forceUpdateRunning = false;
 }
 
-// While a firmware transfer is being entered or started, nothing touches the connection.
+// While a firmware transfer is entered, started or sending blocks, nothing touches the
+// connection: a late notice of the boot loader's restart must not close the engine's link.
 TEST_F(Plug, DuringAnUpgradeTheButtonArrivalAndRemovalDoNothing) {
-  for (std::uint32_t state : {static_cast<std::uint32_t>(UPG_ENTER), static_cast<std::uint32_t>(UPG_START)}) {
+  for (std::uint32_t state : {UPG_ENTER, UPG_START, UPG_SEND_BIN_DATA, UPG_WAITING_BIN_DATA_ACK}) {
     Open();
     ConnectAndRead();
     M().cmdChannel.sys_upg_status = state;
