@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -28,6 +27,7 @@
 #include "toolkit/container.h"
 #include "toolkit/manager.h"
 #include "toolkit/render.h"
+#include "bench/frame_reporter.h"
 #include "toolkit/testing/ui_driver.h"
 #include "toolkit/window.h"
 
@@ -36,7 +36,6 @@ namespace {
 using namespace DuiLib;
 using driver::UiDriver;
 
-constexpr double kFrameMs = 1000.0 / 60.0;
 
 // The main window's layouts with the manager, dispatching the curve's notifications and
 // the band edits' focus as the main window does.
@@ -190,22 +189,6 @@ void BM_CurvePaintInWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_CurvePaintInWindow)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-class FrameReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0 && medians.count(name) == 0)
-        perIterationMs[name] = r.GetAdjustedRealTime();
-      else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        perIterationMs[name] = medians[name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> perIterationMs;
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,10 +200,9 @@ int main(int argc, char** argv) {
   LanguageTexts::Instance().SetLanguage(u"en");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FrameReporter reporter;
+  benchsupport::FrameReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  for (const auto& [name, ms] : reporter.perIterationMs)
-    std::printf("%s: %.3f ms = %.3f of a 60 Hz frame\n", name.c_str(), ms, ms / kFrameMs);
+  reporter.PrintFrameShares(3);
   return 0;
 }

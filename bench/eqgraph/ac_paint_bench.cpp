@@ -11,20 +11,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "eqgraph/ui_equalizer_ac.h"
 #include "toolkit/manager.h"
+#include "bench/frame_reporter.h"
 #include "toolkit/testing/ui_driver.h"
 
 namespace {
 
 using namespace DuiLib;
 
-constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kPoints = UIEqualizerAc::kSpectrumPoints;
 
 enum Shape { kRoom = 0, kNoise = 1, kZigZag2 = 2, kZigZag19 = 3, kZigZag100 = 4 };
@@ -79,22 +78,6 @@ BENCHMARK(BM_AcPaint)
     ->ArgsProduct({{100, 150}, {kRoom, kNoise, kZigZag2, kZigZag19, kZigZag100}})
     ->Unit(benchmark::kMillisecond);
 
-class FrameReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const std::string name = r.run_name.function_name + "/" + r.run_name.args + " " + r.report_label;
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0 && medians.count(name) == 0)
-        perIterationMs[name] = r.GetAdjustedRealTime();
-      else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        perIterationMs[name] = medians[name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> perIterationMs;
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,10 +85,9 @@ int main(int argc, char** argv) {
   driver::UiDriver::Init();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FrameReporter reporter;
+  benchsupport::FrameReporter reporter(/*withLabel=*/true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  for (const auto& [name, ms] : reporter.perIterationMs)
-    std::printf("%s: %.2f ms = %.3f of a 60 Hz frame\n", name.c_str(), ms, ms / kFrameMs);
+  reporter.PrintFrameShares();
   return 0;
 }

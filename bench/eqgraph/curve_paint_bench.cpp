@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "eqgraph/ui_equalizer.h"
 #include "toolkit/manager.h"
 #include "toolkit/render_paths.h"
+#include "bench/frame_reporter.h"
 #include "toolkit/testing/ui_driver.h"
 
 namespace {
@@ -29,7 +29,6 @@ namespace {
 using namespace DuiLib;
 using namespace FilterMath;
 
-constexpr double kFrameMs = 1000.0 / 60.0;
 const int kBandFreqs[31] = {20,   25,   31,   40,   50,   63,   80,   100,  125,   160,   200,
                             250,  315,  400,  500,  630,  800,  1000, 1250, 1600,  2000,  2500,
                             3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
@@ -184,23 +183,6 @@ void BM_BandDragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_BandDragStep)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
 
-class FrameReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // With repetitions the median is kept (the machine is shared; the median is steadier).
-    for (const Run& r : runs) {
-      const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0 && medians.count(name) == 0)
-        perIterationMs[name] = r.GetAdjustedRealTime();
-      else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        perIterationMs[name] = medians[name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> perIterationMs;
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,11 +190,10 @@ int main(int argc, char** argv) {
   driver::UiDriver::Init();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FrameReporter reporter;
+  benchsupport::FrameReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  for (const auto& [name, ms] : reporter.perIterationMs)
-    std::printf("%s: %.2f ms = %.3f of a 60 Hz frame\n", name.c_str(), ms, ms / kFrameMs);
+  reporter.PrintFrameShares();
   for (const char* scale : {"100", "150"}) {
     auto paint = reporter.perIterationMs.find(std::string("BM_CurvePaint/") + scale);
     auto floor = reporter.perIterationMs.find(std::string("BM_StrokeFloor/") + scale);
