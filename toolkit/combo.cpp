@@ -215,6 +215,7 @@ bool CComboUI::Activate() {
   SIZE box = GetDropBoxSize();
   int w = box.cx > 0 ? box.cx : GetWidth();
   m_pPopup = new CComboPopup(this);
+  // The items are laid out by the width alone.
   m_pPopup->resize(w, box.cy > 0 ? box.cy : 1);
   m_pPopup->Layout();
   // A drop-down without a size from the layout fits its items, up to 150 pixels scaled;
@@ -223,7 +224,6 @@ bool CComboUI::Activate() {
     const int most = m_pManager->GetDPIObj()->Scale(150);
     const int content = m_pPopup->ContentHeight();
     m_pPopup->resize(w, content > 0 ? std::min(content, most) : most);
-    m_pPopup->Layout();
   }
   m_pPopup->move(host->mapToGlobal(QPoint(m_rcItem.left, m_rcItem.bottom)));
   // The drop-down takes the mouse from here, the release of a press that opened it
