@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/dpi_ladder.h"
-#include "app/language_texts.h"
-#include "app/log.h"
-#include "app/msg_wnd.h"
+#include "app/shell/dpi_ladder.h"
+#include "app/shell/language_texts.h"
+#include "app/shell/log.h"
+#include "app/shell/msg_wnd.h"
 #include "app/popup_menus.h"
-#include "app/skin_setup.h"
+#include "app/shell/skin_setup.h"
 #include "core/link_pairs.h"
 #include "core/manager_hooks.h"
 #include "dialogs/dialog_hooks.h"

@@ -14,7 +14,7 @@
 #include <climits>
 #include <string>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "app/main_wnd.h"
 #include "app/main_wnd_index.h"
 #include "app/popup_menus.h"

@@ -2,7 +2,7 @@
 
 #include "app/main_wnd_index.h"
 #include "app/main_wnd.h"
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "platform/wstr.h"
 #include "toolkit/manager.h"
 

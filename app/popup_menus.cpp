@@ -1,8 +1,8 @@
 #include "app/popup_menus.h"
 
-#include "app/about_wnd.h"
-#include "app/language_texts.h"
-#include "app/log.h"
+#include "app/shell/about_wnd.h"
+#include "app/shell/language_texts.h"
+#include "app/shell/log.h"
 #include "core/dsp_profile.h"
 #include "core/equalizer_manager.h"
 #include "core/speaker_positions.h"

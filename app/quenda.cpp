@@ -2,9 +2,9 @@
 // its skin archive with the resource registry, the main window with its message loop,
 // then the end in reverse (main window with the equaliser manager and the device, the
 // toolkit, the log).
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "app/main_wnd_run.h"
-#include "app/skin_setup.h"
+#include "app/shell/skin_setup.h"
 #include "platform/display_watch.h"
 #include "toolkit/manager.h"
 

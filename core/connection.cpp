@@ -5,7 +5,7 @@
 // replies are decoded on that thread and posted to the window; the thread's own end (the
 // curves, the connected state, the model and firmware gate) is posted after them as a UI
 // task, so it runs on the UI thread once every reply has been applied.
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/control_util.h"
 #include "core/equalizer_manager.h"
 #include "core/manager_hooks.h"

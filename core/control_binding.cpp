@@ -1,7 +1,7 @@
 // Binding the main window's controls by name, and their starting state.
 #include <cmath>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/control_util.h"
 #include "core/equalizer_manager.h"
 #include "eqgraph/ui_equalizer.h"

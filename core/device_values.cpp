@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/control_util.h"
 #include "core/equalizer_manager.h"
 #include "core/manager_hooks.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the edit to the linked partner, refreshes the view and queues EQ_Ctrl.
 #include <cmath>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/control_util.h"
 #include "core/eq_value_text.h"
 #include "core/live_edit_support.h"

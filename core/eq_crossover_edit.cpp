@@ -2,7 +2,7 @@
 // the slope and type combos, and the curve control's "H" and "L" handles. The high-pass
 // frequency is kept at or below the low-pass one; the linked partner takes the same
 // values, and each changed filter is sent for both.
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/control_util.h"
 #include "core/eq_value_text.h"
 #include "core/live_edit_support.h"

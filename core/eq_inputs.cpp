@@ -1,7 +1,7 @@
 // The input source and which inputs are mixed into each output. Masks and mix trims are
 // kept per source: switching the source shows that source's masks and sends only the
 // source; a newly mixed input with no level yet starts at 100 %.
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/control_util.h"
 #include "core/live_edit_support.h"
 #include "eqgraph/sbutton.h"

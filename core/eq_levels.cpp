@@ -1,7 +1,7 @@
 // Per-channel level, delay, mute and phase, and the main volume and mute. A level change
 // follows the linked partner (by the same distance) or, without a partner, the mirrored
 // subwoofer (to the same value); delay, mute and phase concern one channel only.
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/control_util.h"
 #include "core/eq_value_text.h"
 #include "core/live_edit_support.h"

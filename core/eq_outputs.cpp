@@ -1,7 +1,7 @@
 // The current channel, the speaker assignment of each output, its reset, and the lock and
 // link buttons. Linking copies each chosen pair's source output onto its partner and
 // locks the assignment; unlocking unlinks.
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/control_util.h"
 #include "core/link_pairs.h"
 #include "core/live_edit_support.h"

@@ -1,6 +1,6 @@
 // The scene threads that read the processor's values back or write records to it, and
 // hand the refresh of the window to the UI thread behind the replies of their reads.
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/control_util.h"
 #include "core/equalizer_manager.h"
 #include "core/manager_hooks.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/equalizer_manager.h"
 #include "platform/appmsg.h"
 #include "platform/wstr.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/speaker_positions.h"
 #include "core/ui_task.h"
 #include "eqgraph/sbutton.h"

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/control_util.h"
 #include "core/equalizer_manager.h"
 #include "core/manager_hooks.h"

@@ -1,6 +1,6 @@
 // The equaliser manager's part of the forced firmware update: the firmware layer runs the
 // question, the built-in images and the dialog; afterwards every value is read again.
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/equalizer_manager.h"
 #include "core/manager_hooks.h"
 #include "platform/appmsg.h"

@@ -1,6 +1,6 @@
 #include "core/manager_hooks.h"
 
-#include "app/log.h"
+#include "app/shell/log.h"
 
 ManagerHooks& GetManagerHooks() {
   static ManagerHooks hooks;

@@ -2,7 +2,7 @@
 //
 // core/ sits below app/, dialogs/ and firmware/, so the manager reaches the message box and
 // the windows of those layers through these hooks instead of linking them:
-//   - app/ installs the message box (ShowMsgWnd / ShowMsgWndEx of app/msg_wnd.h);
+//   - app/ installs the message box (ShowMsgWnd / ShowMsgWndEx of app/shell/msg_wnd.h);
 //   - dialogs/ installs the closing of the input mixer and the room-correction dialog;
 //   - firmware/ installs the closing of the manual update window and the forced update's
 //     "go on after the device came back".

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/base64.h"
 #include "core/equalizer_manager.h"
 #include "core/manager_hooks.h"

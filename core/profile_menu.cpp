@@ -2,7 +2,7 @@
 // writes the file's records to the processor on a scene thread behind the loading box.
 #include <cstring>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/equalizer_manager.h"
 #include "core/profile_files.h"
 #include "platform/appmsg.h"

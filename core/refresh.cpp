@@ -1,6 +1,6 @@
 // Showing the whole live record in the main window's controls again, and rewriting the
 // volume texts after a language switch.
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/control_util.h"
 #include "core/equalizer_manager.h"
 #include "platform/format.h"

@@ -1,6 +1,6 @@
 // Two operations of the crossover and level editing that the binding and the refresh call
 // directly: showing a channel's crossover, and taking the main volume from its slider.
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/control_util.h"
 #include "core/equalizer_manager.h"
 #include "platform/format.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "device/hid_cmd_channel.h"
 #include "platform/systime.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "device/hid_cmd_channel.h"
 #include "device/reply_records.h"
 #include "device/value_codec.h"

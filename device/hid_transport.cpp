@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "device/hid_cmd_channel.h"
 #include "device/value_codec.h"
 #include "platform/systime.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "device/hid_cmd_channel.h"
 
 using namespace zdev;

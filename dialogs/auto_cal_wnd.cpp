@@ -5,9 +5,9 @@
 #include <mutex>
 #include <thread>
 
-#include "app/dpi_ladder.h"
-#include "app/log.h"
-#include "app/msg_wnd.h"
+#include "app/shell/dpi_ladder.h"
+#include "app/shell/log.h"
+#include "app/shell/msg_wnd.h"
 #include "core/dsp_profile.h"
 #include "core/equalizer_manager.h"
 #include "eqgraph/filter_math.h"

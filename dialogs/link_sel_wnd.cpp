@@ -1,8 +1,8 @@
 #include "dialogs/link_sel_wnd.h"
 
-#include "app/dialog_frame.h"
-#include "app/dpi_ladder.h"
-#include "app/log.h"
+#include "app/shell/dialog_frame.h"
+#include "app/shell/dpi_ladder.h"
+#include "app/shell/log.h"
 #include "platform/format.h"
 #include "platform/wstr.h"
 

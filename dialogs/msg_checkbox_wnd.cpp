@@ -1,7 +1,7 @@
 #include "dialogs/msg_checkbox_wnd.h"
 
-#include "app/dialog_frame.h"
-#include "app/dpi_ladder.h"
+#include "app/shell/dialog_frame.h"
+#include "app/shell/dpi_ladder.h"
 #include "platform/wstr.h"
 #include "toolkit/label.h"
 

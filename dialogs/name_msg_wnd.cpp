@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/dialog_frame.h"
-#include "app/dpi_ladder.h"
+#include "app/shell/dialog_frame.h"
+#include "app/shell/dpi_ladder.h"
 #include "platform/wstr.h"
 #include "toolkit/edit.h"
 

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "app/dialog_frame.h"
-#include "app/dpi_ladder.h"
-#include "app/language_texts.h"
-#include "app/log.h"
-#include "app/msg_wnd.h"
+#include "app/shell/dialog_frame.h"
+#include "app/shell/dpi_ladder.h"
+#include "app/shell/language_texts.h"
+#include "app/shell/log.h"
+#include "app/shell/msg_wnd.h"
 #include "core/dsp_profile.h"
 #include "core/equalizer_manager.h"
 #include "device/reply_records.h"

@@ -1,9 +1,9 @@
 #include "dialogs/poweroff_delay_wnd.h"
 
-#include "app/dialog_frame.h"
-#include "app/dpi_ladder.h"
-#include "app/log.h"
-#include "app/msg_wnd.h"
+#include "app/shell/dialog_frame.h"
+#include "app/shell/dpi_ladder.h"
+#include "app/shell/log.h"
+#include "app/shell/msg_wnd.h"
 #include "core/equalizer_manager.h"
 #include "dialogs/value_text.h"
 #include "platform/format.h"

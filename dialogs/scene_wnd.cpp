@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "app/dialog_frame.h"
-#include "app/dpi_ladder.h"
-#include "app/language_texts.h"
-#include "app/log.h"
-#include "app/msg_wnd.h"
+#include "app/shell/dialog_frame.h"
+#include "app/shell/dpi_ladder.h"
+#include "app/shell/language_texts.h"
+#include "app/shell/log.h"
+#include "app/shell/msg_wnd.h"
 #include "core/equalizer_manager.h"
 #include "dialogs/loading_wnd.h"
 #include "dialogs/name_msg_wnd.h"

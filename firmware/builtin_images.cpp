@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "platform/resources.h"
 #include "platform/wstr.h"
 

@@ -1,9 +1,9 @@
 #include "firmware/force_update_wnd.h"
 
-#include "app/dialog_frame.h"
-#include "app/dpi_ladder.h"
-#include "app/log.h"
-#include "app/msg_wnd.h"
+#include "app/shell/dialog_frame.h"
+#include "app/shell/dpi_ladder.h"
+#include "app/shell/log.h"
+#include "app/shell/msg_wnd.h"
 #include "device/hid_cmd_channel.h"
 #include "firmware/builtin_images.h"
 #include "firmware/update_texts.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "platform/wstr.h"
 
 namespace fw {

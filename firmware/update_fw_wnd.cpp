@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/dialog_frame.h"
-#include "app/dpi_ladder.h"
-#include "app/log.h"
+#include "app/shell/dialog_frame.h"
+#include "app/shell/dpi_ladder.h"
+#include "app/shell/log.h"
 #include "device/hid_cmd_channel.h"
 #include "firmware/builtin_images.h"
 #include "firmware/update_texts.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/language_texts.h"
+#include "app/shell/language_texts.h"
 #include "platform/format.h"
 
 namespace fw {

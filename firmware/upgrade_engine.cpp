@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "device/hid_cmd_channel.h"
 #include "platform/systime.h"
 

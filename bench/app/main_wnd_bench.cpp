@@ -18,9 +18,9 @@
 #include <string>
 #include <thread>
 
-#include "app/language_texts.h"
+#include "app/shell/language_texts.h"
 #include "app/main_wnd.h"
-#include "app/skin_setup.h"
+#include "app/shell/skin_setup.h"
 #include "eqgraph/sbutton.h"
 #include "sim/sim_control.h"
 #include "toolkit/manager.h"

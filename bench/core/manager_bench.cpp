@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
-#include "app/language_texts.h"
-#include "app/skin_setup.h"
+#include "app/shell/language_texts.h"
+#include "app/shell/skin_setup.h"
 #include "core/control_util.h"
 #include "core/equalizer_manager.h"
 #include "platform/appmsg.h"

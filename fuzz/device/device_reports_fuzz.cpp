@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "device/hid_cmd_channel.h"
 #include "hid_standin.h"
 #include "platform/recording_dispatcher.h"

@@ -1,4 +1,4 @@
-#include "app/about_wnd.h"
+#include "app/shell/about_wnd.h"
 
 #include <gtest/gtest.h>
 

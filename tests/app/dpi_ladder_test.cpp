@@ -1,6 +1,6 @@
 // The ladder on real screens: Qt's offscreen platform given a 1920 x 1080 primary and a
 // 2560 x 1440 monitor on its right (the first screen by name is the primary).
-#include "app/dpi_ladder.h"
+#include "app/shell/dpi_ladder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 
 #include <unistd.h>
 
-#include "app/log.h"
-#include "app/monitor_info.h"
-#include "app/msg_wnd.h"
+#include "app/shell/log.h"
+#include "app/shell/monitor_info.h"
+#include "app/shell/msg_wnd.h"
 #include "platform/wstr.h"
 #include "tests/app/ui_support.h"
 

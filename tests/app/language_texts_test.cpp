@@ -1,4 +1,4 @@
-#include "app/language_texts.h"
+#include "app/shell/language_texts.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

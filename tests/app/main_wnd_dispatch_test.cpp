@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "app/main_wnd_focus.h"
 #include "eqgraph/ui_equalizer.h"
 #include "platform/format.h"

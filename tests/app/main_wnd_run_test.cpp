@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "app/main_wnd_run.h"
 #include "platform/wstr.h"
 #include "tests/app/main_wnd_support.h"

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "app/main_wnd.h"
-#include "app/msg_wnd.h"
+#include "app/shell/msg_wnd.h"
 #include "eqgraph/sbutton.h"
 #include "platform/appmsg.h"
 #include "sim/sim_control.h"

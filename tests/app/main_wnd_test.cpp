@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/msg_wnd.h"
+#include "app/shell/msg_wnd.h"
 #include "eqgraph/circle_progress.h"
 #include "eqgraph/sbutton.h"
 #include "eqgraph/ui_equalizer.h"

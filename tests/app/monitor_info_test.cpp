@@ -1,4 +1,4 @@
-#include "app/monitor_info.h"
+#include "app/shell/monitor_info.h"
 
 #include <gtest/gtest.h>
 

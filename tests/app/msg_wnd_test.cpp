@@ -1,4 +1,4 @@
-#include "app/msg_wnd.h"
+#include "app/shell/msg_wnd.h"
 
 #include <gtest/gtest.h>
 

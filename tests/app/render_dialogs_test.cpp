@@ -5,8 +5,8 @@
 
 #include <QDir>
 
-#include "app/about_wnd.h"
-#include "app/msg_wnd.h"
+#include "app/shell/about_wnd.h"
+#include "app/shell/msg_wnd.h"
 #include "tests/app/ui_support.h"
 
 using namespace DuiLib;

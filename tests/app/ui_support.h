@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "app/language_texts.h"
-#include "app/skin_setup.h"
+#include "app/shell/language_texts.h"
+#include "app/shell/skin_setup.h"
 #include "toolkit/host_widget.h"
 #include "toolkit/manager.h"
 #include "toolkit/window.h"

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "app/about_wnd.h"
-#include "app/msg_wnd.h"
+#include "app/shell/about_wnd.h"
+#include "app/shell/msg_wnd.h"
 #include "tests/app/ui_support.h"
 #include "toolkit/combo_popup.h"
 #include "toolkit/list.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/language_texts.h"
+#include "app/shell/language_texts.h"
 #include "core/control_util.h"
 #include "platform/appmsg.h"
 #include "platform/format.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/msg_wnd.h"
+#include "app/shell/msg_wnd.h"
 #include "core/link_pairs.h"
 #include "core/manager_hooks.h"
 #include "dialogs/link_sel_wnd.h"

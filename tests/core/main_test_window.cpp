@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "app/dpi_ladder.h"
-#include "app/msg_wnd.h"
+#include "app/shell/dpi_ladder.h"
+#include "app/shell/msg_wnd.h"
 #include "core/manager_hooks.h"
 #include "platform/appmsg.h"
 #include "platform/wstr.h"

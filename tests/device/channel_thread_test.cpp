@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "device/protocol.h"
 #include "hid_standin.h"
 #include "platform/appmsg.h"

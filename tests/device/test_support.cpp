@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "platform/wstr.h"
 
 namespace devtest {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/dsp_profile.h"
 #include "dialogs/mixer_wnd.h"
 #include "tests/dialogs/dialog_fixture.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "core/profile_files.h"
 #include "scene_fixture.h"
 

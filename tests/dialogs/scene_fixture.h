@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "app/log.h"
-#include "app/msg_wnd.h"
+#include "app/shell/log.h"
+#include "app/shell/msg_wnd.h"
 #include "core/equalizer_manager.h"
 #include "core/manager_hooks.h"
 #include "dialogs/scene_wnd.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "platform/wstr.h"
 #include "tools/fwimage_build.h"
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "app/language_texts.h"
+#include "app/shell/language_texts.h"
 #include "platform/format.h"
 #include "platform/wstr.h"
 #include "tests/skin/archive_reader.h"

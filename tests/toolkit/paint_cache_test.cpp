@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/language_texts.h"
-#include "app/skin_setup.h"
+#include "app/shell/language_texts.h"
+#include "app/shell/skin_setup.h"
 #include "core/equalizer_manager.h"
 #include "eqgraph/sbutton.h"
 #include "eqgraph/ui_equalizer.h"

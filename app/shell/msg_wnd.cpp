@@ -1,7 +1,7 @@
-#include "app/msg_wnd.h"
+#include "app/shell/msg_wnd.h"
 
-#include "app/dialog_frame.h"
-#include "app/dpi_ladder.h"
+#include "app/shell/dialog_frame.h"
+#include "app/shell/dpi_ladder.h"
 
 using namespace DuiLib;
 

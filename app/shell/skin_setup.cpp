@@ -1,8 +1,8 @@
-#include "app/skin_setup.h"
+#include "app/shell/skin_setup.h"
 
 #include <string>
 
-#include "app/language_texts.h"
+#include "app/shell/language_texts.h"
 #include "platform/resources.h"
 #include "platform/wstr.h"
 #include "toolkit/manager.h"

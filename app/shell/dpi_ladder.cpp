@@ -1,7 +1,7 @@
-#include "app/dpi_ladder.h"
+#include "app/shell/dpi_ladder.h"
 
-#include "app/log.h"
-#include "app/monitor_info.h"
+#include "app/shell/log.h"
+#include "app/shell/monitor_info.h"
 #include "toolkit/manager.h"
 #include "toolkit/window.h"
 

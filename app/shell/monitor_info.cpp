@@ -1,8 +1,8 @@
-#include "app/monitor_info.h"
+#include "app/shell/monitor_info.h"
 
 #include <algorithm>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 
 CMonitorInfo::CMonitorInfo() { Refresh(); }
 

@@ -1,4 +1,4 @@
-#include "app/dialog_frame.h"
+#include "app/shell/dialog_frame.h"
 
 #include "platform/wstr.h"
 

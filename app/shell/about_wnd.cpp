@@ -1,9 +1,9 @@
-#include "app/about_wnd.h"
+#include "app/shell/about_wnd.h"
 
-#include "app/dialog_frame.h"
-#include "app/dpi_ladder.h"
-#include "app/language_texts.h"
-#include "app/msg_wnd.h"
+#include "app/shell/dialog_frame.h"
+#include "app/shell/dpi_ladder.h"
+#include "app/shell/language_texts.h"
+#include "app/shell/msg_wnd.h"
 #include "platform/format.h"
 #include "platform/wstr.h"
 

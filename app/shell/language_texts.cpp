@@ -1,4 +1,4 @@
-#include "app/language_texts.h"
+#include "app/shell/language_texts.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "app/log.h"
+#include "app/shell/log.h"
 #include "platform/ini.h"
 #include "platform/wstr.h"
 
