@@ -36,7 +36,7 @@ class LiveEditMain : public mwtest::MainWindowTest {
   void Drain() {
     marker_ = marker_ == -11 ? -12 : -11;
     M().cmdChannel.Input_Ch_Threshold_Ctrl(static_cast<std::int8_t>(marker_), false);
-    mwtest::PumpUntil([&] { return sim::LiveSettings().input_threshold == marker_; });
+    testsupport::PumpUntil([&] { return sim::LiveSettings().input_threshold == marker_; });
   }
   void Type(const std::u16string& edit, const std::u16string& text, bool leave) {
     UiDriver::Click(C(edit));

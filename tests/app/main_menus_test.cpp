@@ -18,7 +18,7 @@ namespace {
 
 const bool kScreens = mwtest::ConfigureScreens(mwtest::kOneScreen);
 using mwtest::Connected;
-using mwtest::PumpUntil;
+using testsupport::PumpUntil;
 
 class MainMenus : public mwtest::MainWindowTest {
  protected:

@@ -102,7 +102,7 @@ TEST_F(ProgramRun, DisplayChangeRestartsOnceAfterTheDeviceIsClosed) {
       seen = w->DisplayWatch().SignalsSeen();
       posted = w->DisplayWatch().MessagesPosted();
       // Handled at once here, as the loop would: the lock goes before the window closes.
-      mwtest::PumpUntil([w] { return !w->InstanceLockHeld(); });
+      testsupport::PumpUntil([w] { return !w->InstanceLockHeld(); });
       lockWasReleased = true;
       return true;
     });

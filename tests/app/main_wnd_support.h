@@ -10,9 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <vector>
 #include <string>
 #include <thread>
@@ -23,6 +21,8 @@
 #include "platform/appmsg.h"
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
+#include "tests/support/log_lines.h"
+#include "tests/support/pump.h"
 #include "toolkit/testing/screen_config.h"
 #include "toolkit/window.h"
 
@@ -40,14 +40,7 @@ inline bool ConfigureScreens(const std::string& screensJson) {
 inline const char* kOneScreen = R"({"screens": [
   {"name": "main", "x": 0, "y": 0, "width": 1600, "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
 
-// Runs Qt's events and the posted window messages until pred() holds.
-inline void PumpUntil(const std::function<bool()>& pred) {
-  while (!pred()) {
-    DuiLib::driver::UiDriver::Pump();
-    if (pred()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
+using testsupport::PumpUntil;
 
 inline void PumpFor(int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -95,20 +88,7 @@ inline bool Connected(CMainWnd* w) {
   return m.mBtnConnect && m.mBtnConnect->IsSelected() && m.cmdChannel.IsConnected();
 }
 
-// The lines of a log file (UTF-16LE, LF line ends).
-inline std::vector<std::u16string> LogLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-  std::vector<std::u16string> lines;
-  std::size_t start = 0;
-  for (std::size_t p; (p = text.find(u'\n', start)) != std::u16string::npos; start = p + 1)
-    lines.push_back(text.substr(start, p - start));
-  return lines;
-}
+using testsupport::LogLines;
 
 class MainWindowTest : public ::testing::Test {
  protected:

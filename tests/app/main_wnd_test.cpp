@@ -23,7 +23,7 @@ namespace {
 const bool kScreens = mwtest::ConfigureScreens(mwtest::kOneScreen);
 
 using mwtest::Connected;
-using mwtest::PumpUntil;
+using testsupport::PumpUntil;
 
 // Band `b` of output `ch` as the processor stores it, with the output's equaliser on.
 void SimBand(int ch, int b, double gainDb) {

@@ -177,7 +177,7 @@ TEST_F(AutoCal, StopEndsTheRunAndTheSystemCloseWaitsForIt) {
   sim::SetIrcPollsPerStatus(100000);  // a run that stays in its first steps
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     UiDriver::Click(Get(w, u"start_auto_cal"));
-    WaitFor([&] { return uitest::Text(w, u"tips") == T(u"${detect_speaker}"); });
+    PumpUntil([&] { return uitest::Text(w, u"tips") == T(u"${detect_speaker}"); });
     const HWND h = w->GetHWND();
     UiDriver::Key(w, VK_F4, false, true);  // ignored while the run goes on
     UiDriver::Pump();
@@ -210,7 +210,7 @@ TEST_F(AutoCal, OptionsChangedDuringARunLeaveItsStartAsClicked) {
     UiDriver::Click(Get(w, u"audio_effect_1"));
     UiDriver::Click(Get(w, u"audio_effect_6"));
     EXPECT_EQ(Dlg(w)->mIrcModel, 6);
-    WaitFor([&] { return uitest::Text(w, u"tips") == T(u"${detect_speaker}"); });
+    PumpUntil([&] { return uitest::Text(w, u"tips") == T(u"${detect_speaker}"); });
     UiDriver::Click(Get(w, u"start_auto_cal"));  // stop
     EXPECT_EQ(Dlg(w)->mIrcCh, 0b1110);
     EXPECT_EQ(Dlg(w)->irc_eqmode, 7);
@@ -233,7 +233,7 @@ TEST_F(AutoCal, DistancesShowOnlyWhenTheProcessorReportsThem) {
     WaitRunEnd(w);
     for (int c = 0; c < 6; ++c) EXPECT_FALSE(uitest::Visible(w, fmt16::FormatW(u"ch_%d: ", c).c_str())) << c;
     manager_->cmdChannel.IRC_Get_Distance(1, 3);
-    WaitFor([&] { return uitest::Visible(w, u"ch_3: "); });
+    PumpUntil([&] { return uitest::Visible(w, u"ch_3: "); });
     for (int c = 0; c < 6; ++c) {
       const std::u16string name = fmt16::FormatW(u"ch_%d: ", c);
       EXPECT_EQ(uitest::Visible(w, name.c_str()), c >= 1 && c <= 3) << c;
@@ -320,7 +320,7 @@ TEST_F(AutoCal, ADisconnectionClosesTheDialogMidRunWithOne) {
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     EXPECT_EQ(OpenAutoCalWnd(), w->GetHWND());
     UiDriver::Click(Get(w, u"start_auto_cal"));
-    WaitFor([&] { return uitest::Text(w, u"tips") == T(u"${detect_speaker}"); });
+    PumpUntil([&] { return uitest::Text(w, u"tips") == T(u"${detect_speaker}"); });
     EXPECT_TRUE(CloseAutoCalWnd(1));
   });
   EXPECT_EQ(ShowAutoCalWnd(nullptr, manager_.get()), 1);

@@ -52,7 +52,7 @@ class Mixer : public DialogTest {
     return out;
   }
   static void WaitCommands(std::size_t n) {
-    WaitFor([&] { return MixCommands().size() >= n; });
+    PumpUntil([&] { return MixCommands().size() >= n; });
   }
   DspProfile& P() { return manager_->currentProfile; }
 };
@@ -157,7 +157,7 @@ TEST_F(Mixer, TheSliderStoresItsValueAndFocusesTheEdit) {
     EXPECT_EQ(uitest::Text(w, Cell(u"box_edit_", 5, 3).c_str()), fmt16::FormatW(u"%d", v));
     EXPECT_TRUE(Get<COptionUI>(w, Cell(u"box_enable_", 5, 3).c_str())->IsSelected());
     EXPECT_EQ(uitest::Manager(w)->GetFocus(), Get(w, Cell(u"box_edit_", 5, 3).c_str()));
-    WaitFor([&] { return sim::LiveSettings().mix_trim[5][3][5] == v && sim::LiveSettings().mix[5][5] == 0b1000; });
+    PumpUntil([&] { return sim::LiveSettings().mix_trim[5][3][5] == v && sim::LiveSettings().mix[5][5] == 0b1000; });
   });
 }
 
@@ -243,7 +243,7 @@ TEST_F(Mixer, TheWholeMatrixRoundTripsToTheProcessor) {
         EXPECT_EQ(uitest::Text(w, Cell(u"box_edit_", o, i).c_str()), fmt16::FormatW(u"%d", 10 * o + i + 1));
         TypeInto(w, Cell(u"box_edit_", o, i).c_str(), fmt16::FormatW(u"%d", 50 + o * 4 + i));
       }
-    WaitFor([&] { return sim::LiveSettings().mix_trim[5][3][5] == 50 + 23; });
+    PumpUntil([&] { return sim::LiveSettings().mix_trim[5][3][5] == 50 + 23; });
   });
   const sim::Settings s = sim::LiveSettings();
   for (int o = 0; o < 6; ++o) {

@@ -76,7 +76,7 @@ TEST_P(DialogPictures, ValueDialogsAndTheCheckBoxMessage) {
   for (int i = 0; i < 4; ++i) sim::SetInputNoise(i, -80.0f + 9.5f * i);
   Picture(
       QStringLiteral("noise_threshold"), [&] { ShowNoiseThresholdWnd(nullptr, manager_.get()); },
-      [&](CWindowWnd* w) { WaitFor([&] { return uitest::Text(w, u"noise_3") != u""; }); });
+      [&](CWindowWnd* w) { PumpUntil([&] { return uitest::Text(w, u"noise_3") != u""; }); });
   p.powerOffDelay = 350;
   Picture(QStringLiteral("poweroff_delay"), [&] { ShowPowerOffDelayWnd(nullptr, manager_.get()); });
   p.ktvEchoDelay = 120;
@@ -111,7 +111,7 @@ TEST_P(DialogPictures, RoomCorrectionMidRun) {
       auto* d = dynamic_cast<CAutoCalWnd*>(w);
       UiDriver::Click(uitest::Find(w, u"start_auto_cal"));
       // Two outputs measured and corrected, the run still going.
-      WaitFor([&] { return d->BandGain(1, 10) != 0.0f; });
+      PumpUntil([&] { return d->BandGain(1, 10) != 0.0f; });
       Save(w, s, QStringLiteral("auto_cal_running_%1_%2.png").arg(Lang()).arg(s.percent));
       UiDriver::Click(uitest::Find(w, u"start_auto_cal"));  // stop
       UiDriver::Click(uitest::Find(w, u"closebtn"));

@@ -41,7 +41,7 @@ void TypeInto(CWindowWnd* w, const std::u16string& text) {
 // Waits inside the running dialog until `done` holds, then closes the dialog with its
 // "cancel_btn" (which logs and closes with 0).
 void FinishAndExit(CWindowWnd* dlg, const std::function<bool()>& done) {
-  coretest::PumpUntil(done);
+  testsupport::PumpUntil(done);
   ClickName(dlg, u"cancel_btn");
 }
 
@@ -212,7 +212,7 @@ TEST_F(SceneDialog, ALoadWithoutAProcessorLeavesTheCommandQueueOff) {
   ASSERT_EQ(m().cmdChannel.mQueueEnabled.load(), 0);
   m().sceneIndex = 2;
   ASSERT_TRUE(m().StartSceneThread(LoadSenceThread));
-  coretest::PumpUntil([&] { return !m().sceneWorkers.Busy(); });
+  testsupport::PumpUntil([&] { return !m().sceneWorkers.Busy(); });
   // Edits made now are dropped, not queued for a processor that is not there.
   EXPECT_EQ(m().cmdChannel.mQueueEnabled.load(), 0);
   EXPECT_TRUE(SceneRequests().empty());
@@ -290,7 +290,7 @@ TEST_F(SceneDialog, ASecondOperationIsRefusedWhileOneRunsAndALateAcknowledgement
     ClickName(dlg, u"confirm_btn");
     // The box is gone while the save thread still waits for its first answer: saving
     // into scene 9 now asks nothing and starts nothing.
-    coretest::PumpUntil([&] { return m().sceneWorkers.Busy() && uitest::Find(dlg, u"listitem0") != nullptr; });
+    testsupport::PumpUntil([&] { return m().sceneWorkers.Busy() && uitest::Find(dlg, u"listitem0") != nullptr; });
     PickRow(dlg, 8);
     ClickName(dlg, u"confirm_btn");
     UiDriver::OnNextModal([&](CWindowWnd* notice) {
@@ -312,7 +312,7 @@ TEST_F(SceneDialog, ClosingTheWindowStopsAWriterInItsLongWait) {
   // the program must not wait for that.
   m().wholeProfileDrainMs = 3600 * 1000;
   ASSERT_TRUE(m().StartSceneThread(SetWholeProfileThread));
-  coretest::PumpUntil([&] { return m().sceneWorkers.Busy(); });
+  testsupport::PumpUntil([&] { return m().sceneWorkers.Busy(); });
   // The window closes and the manager goes with it; this returns only once the writer
   // has been stopped and joined.
   wnd->Close();
@@ -324,7 +324,7 @@ TEST_F(SceneDialog, ClosingTheWindowWhileALoadWaitsForTheWindowEndsTheLoad) {
   // The load thread hands its last step to the window; the window is closed instead of
   // running it, so the thread gives that step up and ends.
   ASSERT_TRUE(m().StartSceneThread(LoadSenceThread));
-  coretest::PumpUntil([&] { return m().sceneWorkers.Busy(); });
+  testsupport::PumpUntil([&] { return m().sceneWorkers.Busy(); });
   wnd->Close();
   delete wnd;
   wnd = nullptr;

@@ -9,7 +9,7 @@
 #include "tests/firmware/ui_fixture.h"
 
 using namespace DuiLib;
-using fwtest::WaitFor;
+using testsupport::PumpUntil;
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST_P(RenderUpdate, ManualWindowMidTransfer) {
   const auto image = tmp_.Write("ZIVRA_QN2751_FLASH_UPG.bin", fwimage::TestImage(14 + 500, 2, 19, 1));
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     uitest::Click(w, u"update_btn");
-    ASSERT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == u"50%"; }));
+    ASSERT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == u"50%"; }));
     RenderEach(w, QStringLiteral("update_fw"));
     w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
   });
@@ -78,7 +78,7 @@ TEST_P(RenderUpdate, ForcedUpdateWindowMidTransfer) {
     uitest::Click(w, u"check_box_facotry");
     uitest::Click(w, u"update_btn");
     const std::u16string at50 = fw::FormatIntText(u"${update_progress_mcu}", {50});
-    ASSERT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == at50; }));
+    ASSERT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == at50; }));
     RenderEach(w, QStringLiteral("force_update"));
     w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
   });

@@ -1,0 +1,28 @@
+// Reading the program's log file in tests.
+#pragma once
+
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The lines of a log file (UTF-16LE, LF line ends); a last line without its LF is left
+// out, as it is still being written.
+inline std::vector<std::u16string> LogLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  std::vector<std::u16string> lines;
+  std::size_t start = 0;
+  for (std::size_t p; (p = text.find(u'\n', start)) != std::u16string::npos; start = p + 1)
+    lines.push_back(text.substr(start, p - start));
+  return lines;
+}
+
+}  // namespace testsupport
