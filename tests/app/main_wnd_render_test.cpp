@@ -7,18 +7,13 @@
 #include <QImage>
 
 #include "tests/app/main_wnd_support.h"
+#include "tests/support/render.h"
 
 using namespace DuiLib;
 
 namespace {
 
 const bool kScreens = mwtest::ConfigureScreens(mwtest::kOneScreen);
-
-QString OutDir() {
-  const QString dir = QStringLiteral(ZIVRA_RENDER_DIR);
-  QDir().mkpath(dir);
-  return dir;
-}
 
 struct Shot {
   const char16_t* lang;
@@ -56,7 +51,7 @@ TEST_P(MainWindowRenders, WindowAtItsScaleInItsLanguage) {
                            .arg(QString::fromUtf16(s.lang))
                            .arg(s.connected ? QStringLiteral("connected") : QStringLiteral("disconnected"))
                            .arg(s.percent);
-  EXPECT_TRUE(image.save(OutDir() + QLatin1Char('/') + name));
+  EXPECT_TRUE(image.save(testsupport::RenderFile(name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, MainWindowRenders,

@@ -14,15 +14,13 @@
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
 #include "tests/core/main_test_window.h"
+#include "tests/support/render.h"
 #include "toolkit/testing/ui_driver.h"
 
 namespace {
 
 std::string RenderPath(const std::string& file) {
-  const char* dir = std::getenv("ZIVRA_RENDER_DIR");
-  if (!dir || !*dir) dir = std::getenv("TMPDIR");
-  if (!dir || !*dir) dir = "/tmp";
-  return std::string(dir) + "/" + file;
+  return testsupport::RenderFile(QString::fromStdString(file)).toStdString();
 }
 
 TEST(MainWindowRender, BothLanguagesAt100And150PercentAfterReadingTheProcessor) {

@@ -12,6 +12,7 @@
 #include "dialogs/noise_threshold_wnd.h"
 #include "dialogs/poweroff_delay_wnd.h"
 #include "tests/dialogs/dialog_fixture.h"
+#include "tests/support/render.h"
 
 using namespace DuiLib;
 using dlgtest::UiDriver;
@@ -22,12 +23,6 @@ struct Scale {
   int dpi, percent;
 };
 const Scale kScales[] = {{96, 100}, {144, 150}};
-
-QString OutDir() {
-  const QString dir = QStringLiteral(ZIVRA_RENDER_DIR);
-  QDir().mkpath(dir);
-  return dir;
-}
 
 class DialogPictures : public dlgtest::DialogTest, public ::testing::WithParamInterface<const char16_t*> {
  protected:
@@ -43,16 +38,7 @@ class DialogPictures : public dlgtest::DialogTest, public ::testing::WithParamIn
 
   // Scales the open window, checks its size against the layout's and saves it.
   static void Save(CWindowWnd* w, const Scale& s, const QString& file, bool checkSize = true) {
-    CPaintManagerUI* pm = uitest::Manager(w);
-    pm->SetDPI(s.dpi);
-    QCoreApplication::processEvents();
-    const QImage image = uitest::Render(w);
-    ASSERT_FALSE(image.isNull());
-    if (checkSize) {
-      EXPECT_EQ(image.width(), pm->GetInitSize().cx * s.percent / 100) << file.toStdString();
-      EXPECT_EQ(image.height(), pm->GetInitSize().cy * s.percent / 100) << file.toStdString();
-    }
-    EXPECT_TRUE(image.save(OutDir() + QLatin1Char('/') + file));
+    testsupport::RenderScaled(w, s.dpi, s.percent, file, checkSize);
   }
 
   template <class Launch>

@@ -7,6 +7,7 @@
 #include "firmware/update_fw_wnd.h"
 #include "firmware/update_texts.h"
 #include "tests/firmware/ui_fixture.h"
+#include "tests/support/render.h"
 
 using namespace DuiLib;
 using testsupport::PumpUntil;
@@ -17,12 +18,6 @@ struct Scale {
   int dpi, percent;
 };
 const Scale kScales[] = {{96, 100}, {144, 150}};
-
-QString OutDir() {
-  const QString dir = QStringLiteral(ZIVRA_RENDER_DIR);
-  QDir().mkpath(dir);
-  return dir;
-}
 
 class RenderUpdate : public fwtest::UpdateWindows, public ::testing::WithParamInterface<const char16_t*> {
  protected:
@@ -44,15 +39,7 @@ class RenderUpdate : public fwtest::UpdateWindows, public ::testing::WithParamIn
   }
   void RenderEach(CWindowWnd* w, const QString& stem) {
     for (const Scale& s : kScales) {
-      CPaintManagerUI* pm = uitest::Manager(w);
-      pm->SetDPI(s.dpi);
-      QCoreApplication::processEvents();
-      const SIZE layout = pm->GetInitSize();
-      const QImage image = uitest::Render(w);
-      ASSERT_FALSE(image.isNull());
-      EXPECT_EQ(image.width(), layout.cx * s.percent / 100);
-      EXPECT_EQ(image.height(), layout.cy * s.percent / 100);
-      image.save(OutDir() + QStringLiteral("/%1_%2_%3.png").arg(stem, Lang()).arg(s.percent));
+      testsupport::RenderScaled(w, s.dpi, s.percent, QStringLiteral("%1_%2_%3.png").arg(stem, Lang()).arg(s.percent));
     }
   }
   QString Lang() const { return GetParam() == std::u16string(u"en") ? QStringLiteral("en") : QStringLiteral("cn"); }

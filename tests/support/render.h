@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 #include "tests/app/ui_support.h"
 
 namespace testsupport {
@@ -29,11 +31,12 @@ inline QString RenderDir() {
 
 inline QString RenderFile(const QString& file) { return RenderDir() + QLatin1Char('/') + file; }
 
-// Sets the window's DPI to `dpi` (a ladder step of `percent`), paints it and saves the
-// picture as `file` in RenderDir(). With checkSize, the picture must have the window's
-// layout size scaled by the step.
+// Sets the window's DPI to `dpi` (a ladder step of `percent`), lets `touch` act on the
+// rescaled window, paints it and saves the picture as `file` in RenderDir(). With
+// checkSize, the picture must have the window's layout size scaled by the step.
 inline QImage RenderScaled(DuiLib::CWindowWnd* w, int dpi, int percent, const QString& file,
-                           bool checkSize = true) {
+                           bool checkSize = true,
+                           const std::function<void(DuiLib::CWindowWnd*)>& touch = {}) {
   DuiLib::CPaintManagerUI* pm = uitest::Manager(w);
   if (!pm) {
     ADD_FAILURE() << "no paint manager for " << file.toStdString();
@@ -41,6 +44,7 @@ inline QImage RenderScaled(DuiLib::CWindowWnd* w, int dpi, int percent, const QS
   }
   pm->SetDPI(dpi);
   QCoreApplication::processEvents();
+  if (touch) touch(w);
   const SIZE layout = pm->GetInitSize();
   const QImage image = uitest::Render(w);
   EXPECT_FALSE(image.isNull()) << file.toStdString();
