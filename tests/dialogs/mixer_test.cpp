@@ -12,6 +12,7 @@
 #include "core/dsp_profile.h"
 #include "dialogs/mixer_wnd.h"
 #include "tests/dialogs/dialog_fixture.h"
+#include "tests/support/log_lines.h"
 
 using namespace DuiLib;
 using dlgtest::DialogTest;
@@ -207,16 +208,7 @@ TEST_F(Mixer, LogLinesKeepTheirWording) {
     WaitCommands(5);
   });
   CloseLog();
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::u16string text;
-  for (std::size_t k = 0; k + 1 < bytes.size(); k += 2)
-    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) |
-                                         (static_cast<unsigned char>(bytes[k + 1]) << 8)));
-  std::vector<std::u16string> lines;
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find(u'\n', start)) != std::u16string::npos; start = at + 1)
-    lines.push_back(text.substr(start, at - start));
+  const std::vector<std::u16string> lines = testsupport::LogLines(path);
   // The command worker writes some of its lines in pieces, so one of the dialog's lines may
   // follow a piece on the same line; each of the dialog's lines is written whole and ends one.
   auto has = [&](const std::u16string& wanted) {
