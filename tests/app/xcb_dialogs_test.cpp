@@ -28,6 +28,7 @@
 #include "app/shell/about_wnd.h"
 #include "app/shell/msg_wnd.h"
 #include "tests/app/ui_support.h"
+#include "tests/support/pump.h"
 #include "toolkit/combo_popup.h"
 #include "toolkit/list.h"
 
@@ -94,10 +95,18 @@ void Settle() {
 // The server maps a shown window and reports it exposed when it gets round to it, which on
 // a loaded machine can take longer than a few round trips; the window paints on that
 // report. Waits for it, then lets the painted frame reach the server.
-void SettleUntilExposed(QWidget* host) {
+void SettleUntilExposed(QWidget* host, std::source_location where = std::source_location::current()) {
   Settle();
-  while (!host->windowHandle() || !host->windowHandle()->isExposed()) Settle();
+  testsupport::WaitUntil([host] { return host->windowHandle() && host->windowHandle()->isExposed(); }, Settle,
+                         "the window to be exposed", where);
   Settle();
+}
+
+// Settles until pred() holds (the server and the program may take many round trips on a
+// loaded machine); fails the test at the caller's line when it never does.
+bool SettleUntil(const std::function<bool()>& pred, std::string_view what,
+                 std::source_location where = std::source_location::current()) {
+  return testsupport::WaitUntil(pred, Settle, what, where);
 }
 
 // What the server shows in a rectangle of the screen, read from the root window through a
@@ -342,7 +351,7 @@ TEST_F(XcbDialogs, ModalBoxesAreShownAsTheyPaint) {
 // button opens a message box over it, and the box's buttons are clicked with the mouse.
 TEST_F(XcbDialogs, ABoxOpenedByAClickOverTheShownOwnerIsShownAndTakesClicks) {
   owner_.ShowWindow(true, true);
-  Settle();
+  SettleUntilExposed(uitest::Host(&owner_));  // a click on a window not yet mapped is lost
   static const char16_t* const captions[3] = {u"OK", u"Cancel", u"Default"};
   bool opened = false;
   int result = -1;
@@ -353,7 +362,9 @@ TEST_F(XcbDialogs, ABoxOpenedByAClickOverTheShownOwnerIsShownAndTakesClicks) {
   double framebuffer = -1, dump = -1;
   bool dumped = false, colormap = false, clicked = false, closed = false;
   uitest::AnswerNextModal([&](DuiLib::CWindowWnd* w) {
-    Settle();
+    // The screen is read once the box has been mapped, exposed and its frame drawn.
+    SettleUntilExposed(uitest::Host(w));
+    SettleUntil([&] { return ShownShare(w) > 0.99; }, "the screen to show what the box painted");
     framebuffer = ShownShare(w);
     const QImage shot = ScreenDump();
     dumped = !shot.isNull();
@@ -361,13 +372,13 @@ TEST_F(XcbDialogs, ABoxOpenedByAClickOverTheShownOwnerIsShownAndTakesClicks) {
     colormap = UsesScreenColormap(w);
     const HWND box = w->GetHWND();
     clicked = ServerClick(ScreenCentre(w, u"third_btn"));
-    for (int i = 0; i < 50 && DuiLib::CWindowWnd::FromHandle(box); ++i) Settle();
+    SettleUntil([box] { return !DuiLib::CWindowWnd::FromHandle(box); }, "the click to close the box");
     closed = !DuiLib::CWindowWnd::FromHandle(box);
     if (!closed) w->Close(99);  // the click was lost: the box is closed so that the test goes on
   });
   ASSERT_TRUE(ServerClick(ScreenCentre(&owner_, u"openbtn"))) << "the X server has no XTEST extension";
   // The program's event loop takes the click from the server; the box runs its own loop.
-  for (int i = 0; i < 50 && !opened; ++i) Settle();
+  SettleUntil([&] { return opened; }, "the click to reach the owner's button");
   ASSERT_TRUE(opened) << "the click on the owner's button did not reach it";
   EXPECT_GT(framebuffer, 0.99) << "the screen does not show what the box painted";
   if (dumped) EXPECT_GT(dump, 0.99) << "a dump of the whole screen does not show what the box painted";
@@ -387,7 +398,7 @@ TEST_F(XcbDialogs, AComboOpenedByAClickShowsItsItemsAndTakesAPick) {
   ASSERT_NE(combo, nullptr);
   ASSERT_EQ(combo->GetCurSel(), -1);
   ASSERT_TRUE(ServerClick(ScreenCentre(&owner_, u"combo"))) << "the X server has no XTEST extension";
-  for (int i = 0; i < 20 && !(combo->GetPopup() && IsViewable(combo->GetPopup())); ++i) Settle();
+  SettleUntil([combo] { return combo->GetPopup() && IsViewable(combo->GetPopup()); }, "the drop-down to open");
   DuiLib::CComboPopup* popup = combo->GetPopup();
   ASSERT_NE(popup, nullptr) << "the click on the combo left no drop-down open";
   for (int i = 0; i < 4; ++i) Settle();  // later events (the button's release) must not close it
@@ -411,7 +422,7 @@ TEST_F(XcbDialogs, AComboOpenedByAClickShowsItsItemsAndTakesAPick) {
 
   const QPoint item = popup->mapToGlobal(popup->ItemRect(2).center());
   ASSERT_TRUE(ServerClick(item));
-  for (int i = 0; i < 20 && combo->GetCurSel() != 2; ++i) Settle();
+  SettleUntil([combo] { return combo->GetCurSel() == 2; }, "the pick to select the item");
   EXPECT_EQ(combo->GetCurSel(), 2) << "the click on the third item did not select it";
   EXPECT_EQ(combo->GetText(), u"Analog");
   EXPECT_FALSE(combo->IsDropped()) << "the drop-down stayed open after the pick";

@@ -20,9 +20,10 @@ namespace testsupport {
 // release build, and a condition that holds at all holds far sooner than this.
 inline constexpr std::chrono::seconds kHangGuard{60};
 
-// Pumps the UI until pred() holds and returns true; after kHangGuard it records a failure
+// Runs step() until pred() holds and returns true; after kHangGuard it records a failure
 // at the caller's line, naming `what` (the condition itself when empty), and returns false.
-inline bool PumpUntil(const std::function<bool()>& pred, std::string_view what = {},
+inline bool WaitUntil(const std::function<bool()>& pred, const std::function<void()>& step,
+                      std::string_view what = {},
                       std::source_location where = std::source_location::current()) {
   const auto giveUp = std::chrono::steady_clock::now() + kHangGuard;
   while (!pred()) {
@@ -33,11 +34,27 @@ inline bool PumpUntil(const std::function<bool()>& pred, std::string_view what =
           << (what.empty() ? std::string_view("the condition at this line") : what);
       return false;
     }
-    DuiLib::driver::UiDriver::Pump();
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    step();
   }
   return true;
+}
+
+// Waits without running the UI: for work of other threads.
+inline bool SleepUntil(const std::function<bool()>& pred, std::string_view what = {},
+                       std::source_location where = std::source_location::current()) {
+  return WaitUntil(pred, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }, what, where);
+}
+
+// Pumps the UI (Qt's events and the posted window messages) until pred() holds.
+inline bool PumpUntil(const std::function<bool()>& pred, std::string_view what = {},
+                      std::source_location where = std::source_location::current()) {
+  return WaitUntil(
+      pred,
+      [&] {
+        DuiLib::driver::UiDriver::Pump();
+        if (!pred()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      },
+      what, where);
 }
 
 }  // namespace testsupport
