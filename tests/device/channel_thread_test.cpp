@@ -9,6 +9,7 @@
 #include "hid_standin.h"
 #include "platform/appmsg.h"
 #include "test_support.h"
+#include "tests/support/wait.h"
 
 using hidstub::Bytes;
 
@@ -17,13 +18,15 @@ namespace {
 class ChannelThreadTest : public devtest::ChannelTest {
  protected:
   static void EchoResponder() { devtest::EchoResponder(); }
-  std::vector<hidstub::Event> WaitForEvents(size_t n) {
+  std::vector<hidstub::Event> WaitForEvents(size_t n, std::source_location where = std::source_location::current()) {
     std::vector<hidstub::Event> got;
-    while (got.size() < n) {
-      auto more = hidstub::TakeEvents();
-      got.insert(got.end(), more.begin(), more.end());
-      if (got.size() < n) std::this_thread::yield();
-    }
+    testsupport::SleepUntil(
+        [&] {
+          auto more = hidstub::TakeEvents();
+          got.insert(got.end(), more.begin(), more.end());
+          return got.size() >= n;
+        },
+        "the worker's events", where);
     return got;
   }
 };
