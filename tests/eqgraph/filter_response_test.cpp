@@ -213,7 +213,12 @@ BesselPoles DeriveBessel(int n) {
 }
 
 double BesselDb(bool lowPass, int order, double fc, double f) {
-  const BesselPoles row = DeriveBessel(order);
+  static const std::vector<BesselPoles> derived = [] {
+    std::vector<BesselPoles> rows(9);
+    for (int n = 1; n <= 8; ++n) rows[n] = DeriveBessel(n);
+    return rows;
+  }();
+  const BesselPoles& row = derived[order];
   const double w = analytic::Omega(fc);
   const double scaled = lowPass ? w * row.norm : w / row.norm;
   double db = 0.0;
