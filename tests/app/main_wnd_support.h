@@ -19,6 +19,7 @@
 #include "app/shell/msg_wnd.h"
 #include "eqgraph/sbutton.h"
 #include "platform/appmsg.h"
+#include "platform/instance_lock.h"
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
 #include "tests/support/log_lines.h"
@@ -78,8 +79,19 @@ inline sim::Options FastSim() {
   return o;
 }
 
+// The single-instance lock of this test process: a name of its own, so that test
+// programs running at the same time do not meet each other's lock; its file is removed
+// when the process ends, so that runs leave no lock files behind.
 inline const std::string& InstanceNameForThisProcess() {
   static const std::string name = "QUENDALINK_zivra dsp test " + std::to_string(::getpid());
+  struct RemovedAtExit {
+    std::string path;
+    ~RemovedAtExit() {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+    }
+  };
+  static const RemovedAtExit lockFile{platform::InstanceLock::PathFor(name)};
   return name;
 }
 

@@ -13,14 +13,15 @@
 
 namespace testsupport {
 
-// Pumps the UI (Qt's events and the posted window messages) until pred() holds.
+// Pumps the UI (Qt's events and the posted window messages) until pred() holds; pred()
+// is asked right after each pump.
 inline bool PumpUntil(const std::function<bool()>& pred, std::string_view what = {},
                       std::source_location where = std::source_location::current()) {
   return WaitUntil(
       pred,
-      [&] {
+      [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         DuiLib::driver::UiDriver::Pump();
-        if (!pred()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       },
       what, where);
 }

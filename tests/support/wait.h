@@ -19,13 +19,13 @@ inline constexpr std::chrono::seconds kHangGuard{60};
 
 // Runs step() until pred() holds and returns true; after kHangGuard it records a failure
 // at the caller's line, naming `what` (the condition itself when empty), and returns false.
+// pred() is not asked again once it returned true.
 inline bool WaitUntil(const std::function<bool()>& pred, const std::function<void()>& step,
                       std::string_view what = {},
                       std::source_location where = std::source_location::current()) {
   const auto giveUp = std::chrono::steady_clock::now() + kHangGuard;
   while (!pred()) {
     if (std::chrono::steady_clock::now() >= giveUp) {
-      if (pred()) return true;
       ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
           << "gave up after " << kHangGuard.count() << " s waiting for "
           << (what.empty() ? std::string_view("the condition at this line") : what);
