@@ -48,7 +48,7 @@ TEST_F(ChannelThreadTest, TheWorkerSendsEachQueuedCommandAndReadsItsReply) {
     EXPECT_GT(reqs[i].firstResult, 0);
   }
   // Each reply was decoded by the worker's own read.
-  while (dispatcher_.Pending() < 3) std::this_thread::yield();
+  testsupport::SleepUntil([&] { return dispatcher_.Pending() >= 3; }, "the three decoded replies");
   auto msgs = dispatcher_.Take();
   ASSERT_EQ(msgs.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(msgs[i].lp, subs[i]);
@@ -90,7 +90,7 @@ TEST_F(ChannelThreadTest, DestructionDiscardsWhatIsStillQueued) {
   });
   channel_->EnableCmdQueue();
   channel_->Mute_Ctrl(1, false);
-  while (!inside.load()) std::this_thread::yield();
+  testsupport::SleepUntil([&] { return inside.load(); }, "the worker's first read");
   channel_->Main_Volume_Ctrl(1, false);
   channel_->Main_Volume_Ctrl(2, false);
   channel_->Main_Volume_Ctrl(3, false);
