@@ -24,11 +24,11 @@ class MainMenus : public mwtest::MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    CAutoCalWnd::SetPollPause(30);
+    CAutoCalWnd::SetPollPacedByWindow(true);  // the room-correction poller goes at the window's pace
     wnd_ = Open();
   }
   void TearDown() override {
-    CAutoCalWnd::SetPollPause(500);
+    CAutoCalWnd::SetPollPacedByWindow(false);
     MainWindowTest::TearDown();
   }
   // Clicks the button, then the item of the menu it opened.

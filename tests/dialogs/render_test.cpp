@@ -88,7 +88,11 @@ TEST_P(DialogPictures, MixerForTwoAndFourInputs) {
 }
 
 TEST_P(DialogPictures, RoomCorrectionMidRun) {
-  CAutoCalWnd::SetPollPause(40);
+  // The poller goes at the window's pace, so that no status of the run is passed over.
+  CAutoCalWnd::SetPollPacedByWindow(true);
+  struct Unpaced {
+    ~Unpaced() { CAutoCalWnd::SetPollPacedByWindow(false); }
+  } unpaced;
   const SpeakerCode codes[6] = {12, 6, 18, 15, 22, 23};
   for (int c = 0; c < 6; ++c) manager_->currentProfile.outputs[c] = codes[c];
   Picture(QStringLiteral("auto_cal_idle"), [&] { ShowAutoCalWnd(nullptr, manager_.get()); });
@@ -104,7 +108,6 @@ TEST_P(DialogPictures, RoomCorrectionMidRun) {
     });
     ShowAutoCalWnd(nullptr, manager_.get());
   }
-  CAutoCalWnd::SetPollPause(500);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, DialogPictures, ::testing::Values(u"en", u"cn_zh"),
