@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QThread>
 #include <functional>
 #include <memory>
 
