@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/main_wnd_dispatch.h"
 #include "app/shell/dpi_ladder.h"
 #include "app/shell/language_texts.h"
 #include "app/shell/log.h"
@@ -18,12 +19,8 @@
 #include "dialogs/link_sel_wnd.h"
 #include "dialogs/loading_wnd.h"
 #include "dialogs/scene_wnd.h"
-#include "eqgraph/circle_progress.h"
 #include "firmware/force_update_wnd.h"
 #include "firmware/update_fw_wnd.h"
-#include "eqgraph/sbutton.h"
-#include "eqgraph/ui_equalizer.h"
-#include "eqgraph/ui_equalizer_ac.h"
 #include "platform/appmsg.h"
 #include "platform/device_events.h"
 #include "platform/format.h"
@@ -118,12 +115,13 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 void CMainWnd::OnFinalMessage(HWND hWnd) { WindowImplBase::OnFinalMessage(hWnd); }
 CDuiString CMainWnd::GetSkinFile() { return u"XML_MAIN"; }
 
-CControlUI* CMainWnd::CreateControl(DuiStr pstrClass) {
-  if (wstr::EqualsNoCase(pstrClass, u"CircleProgress")) return CCircleProgressUI::CreateInstance();
-  if (wstr::EqualsNoCase(pstrClass, u"Curve")) return UIEqualizer::CreateInstance();
-  if (wstr::EqualsNoCase(pstrClass, u"CurveAc")) return UIEqualizerAc::CreateInstance();
-  if (wstr::EqualsNoCase(pstrClass, u"SButton")) return CSButtonUI::CreateInstance();
-  return nullptr;
+CControlUI* CMainWnd::CreateControl(DuiStr pstrClass) { return mainwnd::CreateMainControl(pstrClass); }
+
+// The dispatch of the controls' notifications (main_wnd_dispatch.cpp), then the base's
+// handling, which consults the message map.
+void CMainWnd::Notify(TNotifyUI& msg) {
+  const mainwnd::DispatchTarget target{mEqualizerManager, m_pm, GetHWND(), mEditDpi, mOutputMenuChannel, mMenu};
+  if (mainwnd::Dispatch(target, msg)) WindowImplBase::Notify(msg);
 }
 
 bool CMainWnd::QueryControlText(DuiStr, DuiStr, CDuiString&) { return false; }
