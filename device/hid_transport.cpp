@@ -20,7 +20,7 @@ using namespace zdev;
 namespace {
 
 // The password characters of a set-password command or reply are never logged.
-constexpr std::uint8_t kPwdSub = 0x0D;
+constexpr std::uint8_t kPwdSub = MCU_PASSWORD;
 
 std::u16string WideFromRuntime(const wchar_t* s) {
   std::u16string out;

@@ -115,12 +115,12 @@ void CNoiseThresholdWnd::OnClick(TNotifyUI& msg) {
 
 LRESULT CNoiseThresholdWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = WindowImplBase::HandleMessage(uMsg, wParam, lParam);
-  if (uMsg == WM_DSP_VALUE && wParam == 39) OnNoise(lParam);
+  if (uMsg == WM_DSP_VALUE && wParam == DSP_INPUT_NOISE) OnNoise(lParam);
   return result;
 }
 
 void CNoiseThresholdWnd::OnNoise(LPARAM lParam) {
-  auto* r = reinterpret_cast<InputNoiseValue*>(lParam);
+  auto* r = DspRecordIn<DSP_INPUT_NOISE>(reinterpret_cast<void*>(lParam));
   if (!r) return;
   for (int i = 0; i < mInputCount && i < kRows; ++i) {
     const float level = r->noise[i];
