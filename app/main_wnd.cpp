@@ -112,7 +112,10 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 // The start-up deletes the object after the message loop; it never deletes itself.
-void CMainWnd::OnFinalMessage(HWND hWnd) { WindowImplBase::OnFinalMessage(hWnd); }
+void CMainWnd::OnFinalMessage(HWND hWnd) {
+  HidCmdChannel::ReleaseWindowSlot(mEqualizerManager.cmdChannel.mMainWnd, hWnd);
+  WindowImplBase::OnFinalMessage(hWnd);
+}
 CDuiString CMainWnd::GetSkinFile() { return u"XML_MAIN"; }
 
 CControlUI* CMainWnd::CreateControl(DuiStr pstrClass) { return mainwnd::CreateMainControl(pstrClass); }

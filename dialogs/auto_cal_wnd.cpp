@@ -69,10 +69,7 @@ void CAutoCalWnd::SetManager(EqualizerManager* manager) {
 
 void CAutoCalWnd::OnFinalMessage(HWND hWnd) {
   // The window is gone: no pointer to it may outlive this point.
-  if (mChannel) {
-    HWND mine = hWnd;
-    mChannel->mAutoCalWnd.compare_exchange_strong(mine, nullptr);
-  }
+  if (mChannel) HidCmdChannel::ReleaseWindowSlot(mChannel->mAutoCalWnd, hWnd);
   {
     std::lock_guard<std::mutex> lock(gOpenLock);
     if (gOpenWnd == hWnd) gOpenWnd = nullptr;

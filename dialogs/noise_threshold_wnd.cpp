@@ -22,7 +22,7 @@ LPCTSTR CNoiseThresholdWnd::GetWindowClassName() const { return u"NoiseThreshold
 CDuiString CNoiseThresholdWnd::GetSkinFile() { return u"XML_NOISE_THRESHOLD"; }
 
 void CNoiseThresholdWnd::OnFinalMessage(HWND hWnd) {
-  // The channel keeps the handle: a reading posted to it later fails and is freed there.
+  if (mManager) HidCmdChannel::ReleaseWindowSlot(mManager->cmdChannel.mNoiseWnd, hWnd);
   WindowImplBase::OnFinalMessage(hWnd);
   delete this;
 }

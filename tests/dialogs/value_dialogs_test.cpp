@@ -138,6 +138,8 @@ TEST_F(NoiseDialog, ButtonsAndSystemCloseOnlyClose) {
   EXPECT_EQ(ShowNoiseThresholdWnd(nullptr, manager_.get()), 0);
   EXPECT_EQ(Run([](CWindowWnd*) {}), 0);
   EXPECT_EQ(manager_->currentProfile.inputThreshold, -55);  // nothing restored
+  // The closed dialog is no longer the receiver of the noise readings.
+  EXPECT_EQ(manager_->cmdChannel.mNoiseWnd.load(), nullptr);
 }
 
 // ---- Power-off delay ---------------------------------------------------------------------
