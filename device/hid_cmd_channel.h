@@ -413,7 +413,6 @@ class HidCmdChannel {
   std::atomic<hid_device_*> mHidHandle{nullptr};
   std::int32_t mNumberOfBytesRead = 0;
   std::atomic<std::int32_t> mLastReadResult{0};
-  std::atomic<std::int32_t> WRITE_ROPRT{0};
   std::atomic<std::int32_t> mReading{0};
 
   zdev::ThreadRunner* mWorker = nullptr;
