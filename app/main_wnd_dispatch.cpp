@@ -146,9 +146,6 @@ const Row kValueStep[] = {
 
     {Match::kPrefix, u"edit_ch_delay_", Family::kChannel,
      [](const DispatchTarget& t, int i, TNotifyUI& msg) { t.manager.SetChDelayUp(i, Up(msg)); }},
-
-    {Match::kPrefix, u"spk_delay_", Family::kChannel,
-     [](const DispatchTarget& t, int i, TNotifyUI& msg) { t.manager.SetSpkDelayUp(i, Up(msg)); }},
 };
 
 // ---------------------------------------------------------------- "return"
@@ -174,9 +171,6 @@ const Row kReturn[] = {
 
     {Match::kPrefix, u"edit_ch_volume_", Family::kChannel,
      [](const DispatchTarget& t, int i, TNotifyUI&) { t.manager.SetChVolumeEdit(i); }},
-
-    {Match::kPrefix, u"spk_delay_", Family::kChannel,
-     [](const DispatchTarget& t, int i, TNotifyUI&) { t.manager.SetSpkDelayEdit(i); }},
 };
 
 // ---------------------------------------------------------------- "killfocus"
@@ -230,9 +224,6 @@ const Row kSetFocus[] = {
     {Match::kPrefix, u"eq_freq_", Family::kBand, BandSetFocus},
     {Match::kPrefix, u"eq_q_", Family::kBand, BandSetFocus},
     {Match::kPrefix, u"eq_gain_", Family::kBand, BandSetFocus},
-
-    {Match::kPrefix, u"spk_delay_", Family::kChannel,
-     [](const DispatchTarget& t, int i, TNotifyUI&) { t.manager.OnSpkDelayFocus(i); }},
 };
 
 // ---------------------------------------------------------------- "itemselect"

@@ -54,7 +54,7 @@ std::optional<std::u16string> RingTarget(std::u16string_view sender, int i, bool
     if (fw) return i + 1 < kChannelCount ? Channel(u"edit_ch_delay_", i + 1) : std::u16string(u"hp_freq");
     return i >= 1 ? Channel(u"edit_ch_delay_", i - 1) : Channel(u"edit_ch_volume_", 5);
   }
-  return std::nullopt;  // "spk_delay_" and every other sender stay where they are
+  return std::nullopt;  // every other sender stays where it is
 }
 
 std::optional<std::u16string> BandColumnTarget(std::u16string_view sender, int i, int n) {

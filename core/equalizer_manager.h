@@ -172,9 +172,6 @@ class EqualizerManager {
   void SetMainMute();
   void HideChDelaySlider();
   void ShowChDelaySlider(int ch);
-  void SetSpkDelayEdit(int index);
-  void OnSpkDelayFocus(int index);
-  void SetSpkDelayUp(int index, bool up);
   // Input source and mixing.
   void SetInputSource();
   void SetChInput1(int ch);
