@@ -330,7 +330,7 @@ void OnControlClick(const DispatchTarget& t, CControlUI* sender) {
   EqualizerManager& m = t.manager;
   if (Matches(Match::kNameNoCase, name, u"btnDpi")) {
     if (!t.editDpi) return;
-    const int dpi = WToI(t.editDpi->GetText());
+    const int dpi = wstr::LeadingInt(t.editDpi->GetText());
     // Only a DPI the ladder could give (50 % to 500 %) is taken.
     if (dpi >= 48 && dpi <= 480) t.pm.SetDPI(dpi);
     return;

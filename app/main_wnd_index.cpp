@@ -1,7 +1,5 @@
 #include "app/main_wnd_index.h"
 
-#include <climits>
-
 #include "app/main_wnd_focus.h"
 #include "platform/wstr.h"
 
@@ -33,24 +31,7 @@ bool InFamily(Family family, int i) {
   return false;
 }
 
-int WToI(std::u16string_view text) {
-  std::size_t p = 0;
-  auto space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
-  while (p < text.size() && space(text[p])) ++p;
-  bool negative = false;
-  if (p < text.size() && (text[p] == u'+' || text[p] == u'-')) negative = text[p++] == u'-';
-  long long v = 0;
-  for (; p < text.size() && text[p] >= u'0' && text[p] <= u'9'; ++p) {
-    v = v * 10 + (text[p] - u'0');
-    if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) v = -v;
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
-
-int UserIndex(const DuiLib::CControlUI* sender) { return sender ? WToI(sender->GetUserData()) : 0; }
+int UserIndex(const DuiLib::CControlUI* sender) { return sender ? wstr::LeadingInt(sender->GetUserData()) : 0; }
 
 bool IsBandEdit(std::u16string_view name) {
   return Matches(Match::kPrefix, name, u"eq_freq_") || Matches(Match::kPrefix, name, u"eq_q_") ||

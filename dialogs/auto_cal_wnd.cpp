@@ -10,14 +10,14 @@
 #include "app/shell/msg_wnd.h"
 #include "core/dsp_profile.h"
 #include "core/equalizer_manager.h"
+#include "device/reply_records.h"
+#include "dialogs/value_text.h"
 #include "eqgraph/filter_math.h"
 #include "eqgraph/sbutton.h"
 #include "eqgraph/ui_equalizer_ac.h"
-#include "device/reply_records.h"
 #include "platform/appmsg.h"
 #include "platform/format.h"
 #include "platform/wstr.h"
-#include "dialogs/value_text.h"
 #include "toolkit/label.h"
 #include "toolkit/slider.h"
 
@@ -253,7 +253,7 @@ void CAutoCalWnd::Notify(TNotifyUI& msg) {
       }
     }
   } else if (msg.sType == DUI_MSGTYPE_SELECTCHANGED && sender) {
-    const int index = value_text::LeadingInt(sender->GetUserData());
+    const int index = wstr::LeadingInt(sender->GetUserData());
     WriteLog(u"on option %s DUI_MSGTYPE_SELECTCHANGED index ", name.c_str());
     WriteLog(u"%d\n", index);
     auto* box = dynamic_cast<COptionUI*>(sender);

@@ -13,6 +13,7 @@
 #include "dialogs/value_text.h"
 #include "platform/appmsg.h"
 #include "platform/format.h"
+#include "platform/wstr.h"
 #include "toolkit/edit.h"
 #include "toolkit/slider.h"
 
@@ -56,7 +57,7 @@ int CNoiseThresholdWnd::EditValue() const {
   if (!mValueEdit) return kOff;
   const CDuiString text = mValueEdit->GetText();
   if (text == LanguageTexts::Instance().GetText(u"${off}")) return kOff;
-  return value_text::LeadingInt(text);
+  return wstr::LeadingInt(text);
 }
 
 void CNoiseThresholdWnd::ShowValue(int v) {
