@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/main_wnd_dispatch.h"
+#include "app/main_wnd_index.h"
 #include "app/shell/dpi_ladder.h"
 #include "app/shell/language_texts.h"
 #include "app/shell/log.h"
@@ -15,6 +16,7 @@
 #include "app/shell/skin_setup.h"
 #include "core/link_pairs.h"
 #include "core/manager_hooks.h"
+#include "device/protocol.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/link_sel_wnd.h"
 #include "dialogs/loading_wnd.h"
@@ -33,9 +35,6 @@
 using namespace DuiLib;
 
 namespace {
-
-constexpr std::uint16_t kVendorId = 0x0483;
-constexpr std::uint16_t kProductId = 0x5750;
 
 const char16_t* const kConfirmOnly[3] = {u"${confirm}", nullptr, nullptr};
 
@@ -177,7 +176,7 @@ bool CMainWnd::RegisterDeviceNotify(const GUID& classGuid, HWND hWnd, HDEVNOTIFY
   *out = RegisterDeviceNotification(hWnd, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
   // The notices come from the machine's hidraw nodes in the product and from the
   // simulated processor in the demo and the tests.
-  const bool source = platform::StartDeviceEventSource(platform::HidId{kVendorId, kProductId});
+  const bool source = platform::StartDeviceEventSource(platform::HidId{zdev::kVendorId, zdev::kProductId});
   if (!*out || !source) {
     WriteLog(u"RegisterDeviceNotification");
     return false;
@@ -291,10 +290,7 @@ LRESULT CMainWnd::OnDeviceChange(WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   const auto* iface = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lParam);
   // The name is held to its buffer: it need not be terminated.
   std::u16string_view name(iface->dbcc_name, wstr::Len(iface->dbcc_name, 260));
-  const bool ours = name.find(u"HID") != std::u16string_view::npos &&
-                    name.find(u"5750") != std::u16string_view::npos &&
-                    name.find(u"0483") != std::u16string_view::npos;
-  if (!ours) return 0;
+  if (!mainwnd::IsProcessorInterface(name)) return 0;
   CloseOneMessageWindow();
   if (arrival)
     mEqualizerManager.DevicePlugin();

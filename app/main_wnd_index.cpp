@@ -1,6 +1,10 @@
 #include "app/main_wnd_index.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/main_wnd_focus.h"
+#include "device/protocol.h"
 #include "platform/wstr.h"
 
 namespace mainwnd {
@@ -36,6 +40,17 @@ int UserIndex(const DuiLib::CControlUI* sender) { return sender ? wstr::LeadingI
 bool IsBandEdit(std::u16string_view name) {
   return Matches(Match::kPrefix, name, u"eq_freq_") || Matches(Match::kPrefix, name, u"eq_q_") ||
          Matches(Match::kPrefix, name, u"eq_gain_");
+}
+
+bool IsProcessorInterface(std::u16string_view name) {
+  auto hex = [](unsigned id) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", id);
+    return wstr::Utf8ToWide(text);
+  };
+  static const std::u16string vendor = hex(zdev::kVendorId), product = hex(zdev::kProductId);
+  return name.find(u"HID") != std::u16string_view::npos && name.find(product) != std::u16string_view::npos &&
+         name.find(vendor) != std::u16string_view::npos;
 }
 
 }  // namespace mainwnd

@@ -30,4 +30,9 @@ int UserIndex(const DuiLib::CControlUI* sender);
 // "eq_freq_", "eq_q_" or "eq_gain_".
 bool IsBandEdit(std::u16string_view name);
 
+// Whether a device-interface name of an arrival or removal notice names the processor:
+// it holds "HID" and the processor's vendor and product ids in hexadecimal (letter case
+// counts), as in "\\?\HID#VID_0483&PID_5750#...".
+bool IsProcessorInterface(std::u16string_view name);
+
 }  // namespace mainwnd

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/main_wnd_dispatch.h"
+#include "app/main_wnd_index.h"
 #include "app/shell/dpi_ladder.h"
 #include "app/shell/msg_wnd.h"
 #include "core/manager_hooks.h"
@@ -59,9 +60,7 @@ LRESULT MainTestWindow::HandleCustomMessage(UINT msg, WPARAM wp, LPARAM lp, BOOL
     // The processor's arrival and removal, matched as the main window does.
     const auto* b = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lp);
     if (b && b->dbcc_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
-      const std::u16string path(b->dbcc_name);
-      const bool ours = path.find(u"HID") != std::u16string::npos && path.find(u"5750") != std::u16string::npos &&
-                        path.find(u"0483") != std::u16string::npos;
+      const bool ours = mainwnd::IsProcessorInterface(b->dbcc_name);
       if (ours && wp == DBT_DEVICEARRIVAL) manager.DevicePlugin();
       if (ours && wp == DBT_DEVICEREMOVECOMPLETE) manager.DevicePlugOut();
     }
