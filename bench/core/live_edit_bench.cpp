@@ -12,15 +12,18 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/main_wnd_dispatch.h"
 #include "app/shell/language_texts.h"
 #include "app/shell/skin_setup.h"
 #include "core/equalizer_manager.h"
+#include "device/protocol.h"
 #include "eqgraph/sbutton.h"
 #include "eqgraph/ui_equalizer.h"
 #include "sim/sim_control.h"
@@ -116,21 +119,38 @@ struct PaintCachesOff {
   ~PaintCachesOff() { CRenderEngine::SetCaching(true); }
 };
 
+// The band commands (EQ_Ctrl) the processor has received since its trace was cleared,
+// once everything queued has been written.
+int BandCommandsWritten(EqualizerManager& m) {
+  while (!m.cmdChannel.IsCmdQueueIdle()) {
+    UiDriver::Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  int n = 0;
+  for (const sim::Request& r : sim::ReceivedRequests()) n += r.mcmd == MCMD_DSP && r.sub == DSP_EQ_CH && r.op == OP_SET;
+  return n;
+}
+
 void BandDragSteps(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
   const POINT start = scene.Rel(scene.eq->bandPoint(17));
   UiDriver::Move(scene.eq, start, false);
   UiDriver::Press(scene.eq, start);
   UiDriver::Pump();
+  sim::ClearTrace();
   int step = 0;
   for (auto _ : state) {
     const POINT to{start.x, start.y + ((step++ & 1) ? 6 : -6)};
     UiDriver::Move(scene.eq, to, true);
     UiDriver::Pump();  // the repaint of what the step changed
   }
+  // What the steps queued and the processor received: one band command for each of the
+  // two linked outputs per step.
+  const int written = BandCommandsWritten(scene.wnd->manager);
   UiDriver::Release(scene.eq, start);
   UiDriver::Pump();
-  state.counters["queued"] = static_cast<double>(step) * 2;
+  state.counters["written"] = written;
+  state.counters["written_per_step"] = step > 0 ? static_cast<double>(written) / step : 0.0;
 }
 
 void BM_BandDragStepThroughManager(benchmark::State& state) { BandDragSteps(state); }
