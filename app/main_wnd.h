@@ -85,7 +85,6 @@ class CMainWnd : public DuiLib::WindowImplBase {
   void ShowLoading();
   void CloseLoading();
 
-
   DuiLib::CEditUI* mEditDpi = nullptr;  // "edt_dpi", borrowed
   EqualizerManager mEqualizerManager;
   std::int32_t mOutputMenuChannel = 0;
