@@ -133,7 +133,13 @@ void EqualizerManager::EqualizerCallback(int index, int cmd) {
   // The control holds what the row shows (gain 0 for a bypassed channel or a switched-off
   // band); a notification that leaves those values as they are, as hovering a point does,
   // changes nothing.
-  if (BandShowsValues(c, b, f, q, g)) return;
+  if (BandShowsValues(c, b, f, q, g)) {
+    // A release between two grid steps leaves the point where the pointer let go; it
+    // goes back to the gain held.
+    if (dragged.gain != live::ShownGain(currentProfile.channels[c], currentProfile.channels[c].eqArray[b]))
+      UpdateEqualizer(b);
+    return;
+  }
 
   CommandBatch batch;
   GiveUpBypassedGains(batch);
