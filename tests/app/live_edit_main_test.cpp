@@ -92,6 +92,15 @@ class LiveEditMain : public mwtest::MainWindowTest {
       if (!(r.mcmd == 1 && r.sub == 0x26)) out.push_back(r);
     return out;
   }
+  // Links outputs 1 and 2 through the link button and its dialog.
+  void LinkFirstPair() {
+    uitest::AnswerNextModal([](CWindowWnd* w) {
+      uitest::Click(w, u"check_box_0");
+      uitest::Click(w, u"confirm_btn");
+    });
+    Click(u"btn_link_output");
+    Drain();
+  }
   void Confirm() {
     mwtest::AnswerNextMessageBox([](CWindowWnd* w) { uitest::Click(w, u"confirm_btn"); });
   }
@@ -110,13 +119,7 @@ class LiveEditMain : public mwtest::MainWindowTest {
 };
 
 TEST_F(LiveEditMain, EditsReachTheProcessorForAnOutputAndItsPartner) {
-  // Link outputs 1 and 2 through the dialog.
-  uitest::AnswerNextModal([](CWindowWnd* w) {
-    uitest::Click(w, u"check_box_0");
-    uitest::Click(w, u"confirm_btn");
-  });
-  Click(u"btn_link_output");
-  Drain();
+  LinkFirstPair();
   sim::Settings dev = sim::LiveSettings();
   EXPECT_EQ(dev.link.on, 1);
   EXPECT_EQ(dev.lock, 1);
@@ -374,12 +377,7 @@ TEST_F(LiveEditMain, ALinkedPairHoldsTheSameAtTheProcessorAfterAReconnect) {
   ASSERT_TRUE(UiDriver::PickComboItem(dynamic_cast<CComboUI*>(C(u"hp_slop")), 2));
   Type(u"hp_freq", u"200", true);
   Drain();
-  uitest::AnswerNextModal([](CWindowWnd* w) {
-    uitest::Click(w, u"check_box_0");
-    uitest::Click(w, u"confirm_btn");
-  });
-  Click(u"btn_link_output");
-  Drain();
+  LinkFirstPair();
   sim::Settings dev = sim::LiveSettings();
   EXPECT_NEAR(dev.ch[1].bands[7].GainDb(), 4.0, 1e-9) << "the processor did not copy the pair";
   EXPECT_EQ(dev.ch[1].hp.freq, 200);
