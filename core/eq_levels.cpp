@@ -297,10 +297,6 @@ void EqualizerManager::SetMainVolumeUp(bool up) {
   SetMainVolumeSlider();
 }
 
-// Focus changes around the delay strips and the speaker delay edits, which this layout
-// does not have, need nothing.
+// Focus changes around the delay strips need nothing.
 void EqualizerManager::HideChDelaySlider() {}
 void EqualizerManager::ShowChDelaySlider(int) {}
-void EqualizerManager::SetSpkDelayEdit(int) {}
-void EqualizerManager::OnSpkDelayFocus(int) {}
-void EqualizerManager::SetSpkDelayUp(int, bool) {}

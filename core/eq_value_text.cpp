@@ -7,6 +7,7 @@
 
 #include "core/model_constants.h"
 #include "platform/format.h"
+#include "platform/wstr.h"
 
 namespace eqtext {
 
@@ -22,33 +23,11 @@ std::size_t SkipSpace(std::u16string_view text, std::size_t i) {
 
 }  // namespace
 
-std::int32_t LeadingInt(std::u16string_view text) {
-  std::int32_t v = 0;
-  ReadLeadingInt(text, &v);
-  return v;
-}
-
 bool ReadLeadingInt(std::u16string_view text, std::int32_t* out) {
   std::size_t i = SkipSpace(text, 0);
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  // Accumulate as a negative number so INT32_MIN fits; stop adding digits once past the
-  // limit (the rest of the digits cannot bring it back).
-  constexpr std::int64_t kLimit = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
-  std::int64_t magnitude = 0;
-  const std::size_t digits = i;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
-    if (magnitude <= kLimit) magnitude = magnitude * 10 + (text[i] - u'0');
-  }
-  if (i == digits) return false;
-  if (negative) {
-    *out = magnitude >= kLimit ? std::numeric_limits<std::int32_t>::min() : static_cast<std::int32_t>(-magnitude);
-  } else {
-    *out = magnitude >= kLimit ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(magnitude);
-  }
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+  if (i >= text.size() || !IsDigit(text[i])) return false;
+  *out = wstr::LeadingInt(text);
   return true;
 }
 

@@ -11,10 +11,8 @@
 
 namespace eqtext {
 
-// The leading decimal integer: leading white space, an optional sign, then digits up to
-// the first other character. 0 when there are no digits; saturates at INT32_MIN/MAX.
-std::int32_t LeadingInt(std::u16string_view text);
-// The same, false (and `out` untouched) when the text holds no leading number.
+// The leading decimal integer as wstr::LeadingInt reads it, false (and `out` untouched)
+// when the text holds no leading number.
 bool ReadLeadingInt(std::u16string_view text, std::int32_t* out);
 
 // The leading decimal real: leading white space, an optional sign, digits with an
@@ -28,7 +26,8 @@ bool ReadLeadingReal(std::u16string_view text, double* out);
 // its first character), (the leading integer x 10 + the digit after the letter) x 100,
 // where anything but a digit after the letter counts as 0 ("1k5" 1500, "1K25" 1200,
 // "12k" 12000), and a number with a decimal point or comma before the letter counts in
-// kHz ("3.5k" and "3,5k" 3500); otherwise the leading integer. Saturates like LeadingInt.
+// kHz ("3.5k" and "3,5k" 3500); otherwise the leading integer (wstr::LeadingInt),
+// saturating like it.
 std::int32_t ParseFrequency(std::u16string_view text);
 // The same, false (and `out` untouched) when no number stands where the reading starts.
 bool ReadFrequency(std::u16string_view text, std::int32_t* out);

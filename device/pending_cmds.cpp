@@ -13,17 +13,17 @@ namespace {
 // sub-command; -1 for a command that is no plain set of one target.
 int TargetBytes(std::uint8_t sub) {
   switch (sub) {
-    case 0x02:  // main volume
-    case 0x04:  // main mute
+    case DSP_VOLUME:
+    case DSP_MUTE:
       return 0;
-    case 0x05:  // filter: scene, source, channel, filter
-    case 0x06:  // band: scene, source, channel, band
-    case 0x07:  // delay: scene, source, first and last channel
-    case 0x08:  // trim
-    case 0x09:  // channel mute
-    case 0x0A:  // phase
-    case 0x0D:  // speaker type
-    case 0x12:  // equaliser bypass
+    case DSP_FILTER:    // scene, source, channel, filter
+    case DSP_EQ_CH:     // scene, source, channel, band
+    case DSP_DELAY_CH:  // scene, source, first and last channel
+    case DSP_TRIM_CH:
+    case DSP_MUTE_CH:
+    case DSP_PHASE_CH:
+    case DSP_CH_TYPE:
+    case DSP_EQ_BYPASS:
       return 4;
     default:
       return -1;
