@@ -27,6 +27,7 @@
 #include "platform/appmsg.h"
 #include "platform/device_events.h"
 #include "platform/format.h"
+#include "platform/screens.h"
 #include "platform/termination.h"
 #include "platform/wstr.h"
 #include "toolkit/builder.h"
@@ -149,6 +150,12 @@ void CMainWnd::InitWindow() {
   //    size for it (the start-up centres it afterwards).
   const RECT widest = ApplyDpiLadder(&m_pm);
   PlaceOnWidestMonitor(this, &m_pm, widest);
+  // A ladder step too large for the monitor's work area (a panel or dock takes part of
+  // it) would put the window's edges off the screen: the next smaller step is taken.
+  RECT widestWork = widest;
+  for (const screens::Monitor& m : screens::List())
+    if (m.rect == widest) widestWork = m.work;
+  ApplyDpiWithin(m_pm.GetDPIObj()->GetDPI(), widestWork);
   // 7. The manager finds and sets up its controls.
   mEqualizerManager.Init(&m_pm, GetHWND());
   // 8. One copy per user.
@@ -165,6 +172,21 @@ void CMainWnd::InitWindow() {
   mEqualizerManager.ConnectDevice(false);
   RegisterDeviceNotify(GUID_DEVINTERFACE_HID, GetHWND(), &mDevNotify);
   mDisplayWatcher.Start(GetHWND(), Settings().displayQuietMs);
+}
+
+void CMainWnd::ApplyDpiWithin(int dpi, const RECT& area) {
+  const int use = DpiThatFits(dpi, m_pm.GetInitSize(), area);
+  if (use != m_pm.GetDPIObj()->GetDPI()) {
+    m_pm.SetDPI(use);
+    // The layout's size at the new scale, as at the start, so that steps there and back
+    // do not drift by a pixel of rounding each.
+    const SIZE init = m_pm.GetInitSize();
+    const int s = m_pm.GetDPIObj()->GetScale();
+    const RECT rc = GetWindowRect();
+    SetWindowPos(rc.left, rc.top, init.cx * s / 100, init.cy * s / 100);
+  }
+  KeepInside(this, area);
+  if (mEditDpi) mEditDpi->SetText(fmt16::FormatW(u"%d", m_pm.GetDPIObj()->GetDPI()));
 }
 
 bool CMainWnd::RegisterDeviceNotify(const GUID& classGuid, HWND hWnd, HDEVNOTIFY* out) {

@@ -80,6 +80,10 @@ class CMainWnd : public DuiLib::WindowImplBase {
 
  private:
   void OnControlClick(DuiLib::CControlUI* sender);
+  // Scales the window for `dpi`, or for the largest DPI of the ladder below it at which
+  // the window fits in `area` (its monitor's work area), keeps the window inside that
+  // area and shows the DPI in use in "edt_dpi".
+  void ApplyDpiWithin(int dpi, const RECT& area);
   LRESULT OnDeviceChange(WPARAM wParam, LPARAM lParam, BOOL& bHandled);
   void CloseOneMessageWindow();
   void RestartOnDisplayChange();

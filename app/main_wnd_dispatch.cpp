@@ -384,8 +384,9 @@ void CMainWnd::OnControlClick(CControlUI* sender) {
   if (Matches(Match::kNameNoCase, name, u"btnDpi")) {
     if (!mEditDpi) return;
     const int dpi = mainwnd::WToI(mEditDpi->GetText());
-    // Only a DPI the ladder could give (50 % to 500 %) is taken.
-    if (dpi >= 48 && dpi <= 480) m_pm.SetDPI(dpi);
+    // Only a DPI the ladder could give (50 % to 500 %) is taken, and only as large as
+    // the window's monitor holds: the window has no frame to drag it back by.
+    if (dpi >= 48 && dpi <= 480) ApplyDpiWithin(dpi, GetWorkArea(GetHWND()));
     return;
   }
   if (Matches(Match::kPrefix, name, u"ch_output_btn")) {

@@ -41,6 +41,12 @@ struct CurveTextStyle {
   Result Apply(DuiStr name, DuiStr value);
 };
 
+// A "curvecolor" value: hexadecimal ARGB colours, the first optionally preceded by "#",
+// the others separated by " #". The value is cut at every " #" (empty parts included);
+// part i gives colour i (0 for an empty or non-hexadecimal part). At most `most` are
+// stored; returns the number of parts stored.
+int ParseCurveColors(DuiStr value, DWORD* out, int most);
+
 // A curve's point lists. Points come from the highest frequency to the lowest; a point is
 // used when lo <= x <= hi, x != 0 and both values are finite. The scale callbacks map a
 // frequency and a level to pixels.

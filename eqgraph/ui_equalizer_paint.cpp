@@ -51,18 +51,7 @@ void UIEqualizer::SetAttribute(DuiStr name, DuiStr value) {
     mBypassFont = attr::ToInt(value);
   } else if (lower == u"curvecolor") {
     // Parts separated by " #"; the first may start with "#". At most 12 are kept.
-    mCurveColorCount = 0;
-    size_t pos = 0;
-    bool first = true;
-    while (true) {
-      size_t sep = value.find(u" #", pos);
-      DuiStr part = value.substr(pos, sep == DuiStr::npos ? DuiStr::npos : sep - pos);
-      if (!first && !part.empty() && part[0] == u'#') part = DuiStr();  // not hexadecimal
-      if (mCurveColorCount < kMaxCurveColors) mCurveColors[mCurveColorCount++] = attr::ToColor(part);
-      first = false;
-      if (sep == DuiStr::npos) break;
-      pos = sep + 2;
-    }
+    mCurveColorCount = curves::ParseCurveColors(value, mCurveColors, kMaxCurveColors);
     Invalidate();
   } else if (lower == u"curvelogo") {
     mCurveLogo = CDuiString(value);
