@@ -24,6 +24,20 @@ inline int TruncToInt(double v) {
 inline int RoundToInt(double v) { return TruncToInt(std::round(v)); }
 inline float RoundF(float v) { return std::round(v); }
 
+// One axis of a box of size F centred on v, kept within [lo, hi]: h is half of F.
+inline void Span(int v, int lo, int hi, int h, int F, LONG& a, LONG& b) {
+  if (v < lo + h) {
+    a = lo;
+    b = lo + F;
+  } else if (v > hi - h) {
+    a = hi - F;
+    b = hi;
+  } else {
+    a = v - h;
+    b = v + h;
+  }
+}
+
 // Label-like members of a curve control: only the font and the text style affect its
 // painting; the colours and the padding serve the accessors.
 struct CurveTextStyle {
