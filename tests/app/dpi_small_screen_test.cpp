@@ -8,7 +8,6 @@
 
 #include "tests/app/main_wnd_support.h"
 #include "tests/app/picture_checks.h"
-#include "toolkit/edit.h"
 
 using namespace DuiLib;
 using DuiLib::driver::UiDriver;
@@ -24,16 +23,7 @@ class SmallScreen : public mwtest::MainWindowTest {
  protected:
   CControlUI* C(const char16_t* name) { return uitest::Find(wnd_, name); }
 
-  void TypeDpi(const char16_t* text) {
-    UiDriver::Click(C(u"edt_dpi"));
-    UiDriver::Pump();
-    if (auto* e = dynamic_cast<CEditUI*>(C(u"edt_dpi"))) e->SetSelAll();
-    UiDriver::Type(wnd_, text);
-    UiDriver::Key(wnd_, VK_RETURN);
-    UiDriver::Pump();
-    ASSERT_TRUE(uitest::Click(wnd_, u"btnDpi"));
-    mwtest::PumpFor(10);
-  }
+  void TypeDpi(const char16_t* text) { mwtest::TakeDpi(wnd_, text); }
 
   void ExpectWholeWindowOnScreen(int dpi, int percent) {
     CPaintManagerUI* pm = uitest::Manager(wnd_);

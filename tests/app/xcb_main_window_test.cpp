@@ -33,32 +33,10 @@ class XcbMainWindow : public mwtest::MainWindowTest {
 
   CControlUI* C(const char16_t* name) { return uitest::Find(wnd_, name); }
 
-  // Lets the server and the program answer each other until the window is shown.
-  void Settle() {
-    QWidget* host = uitest::Host(wnd_);
-    for (int i = 0; i < 4; ++i) {
-      QGuiApplication::sync();
-      UiDriver::Pump();
-    }
-    while (!host->windowHandle() || !host->windowHandle()->isExposed()) {
-      QGuiApplication::sync();
-      UiDriver::Pump();
-    }
-    for (int i = 0; i < 4; ++i) {
-      QGuiApplication::sync();
-      UiDriver::Pump();
-    }
-  }
+  void Settle() { xvfb::SettleUntilExposed(uitest::Host(wnd_)); }
 
   void TakeDpi(const char16_t* text) {
-    UiDriver::Click(C(u"edt_dpi"));
-    UiDriver::Pump();
-    if (auto* e = dynamic_cast<CEditUI*>(C(u"edt_dpi"))) e->SetSelAll();
-    UiDriver::Type(wnd_, text);
-    UiDriver::Key(wnd_, VK_RETURN);
-    UiDriver::Pump();
-    ASSERT_TRUE(uitest::Click(wnd_, u"btnDpi"));
-    mwtest::PumpFor(10);
+    mwtest::TakeDpi(wnd_, text);
     Settle();
   }
 
@@ -70,8 +48,7 @@ class XcbMainWindow : public mwtest::MainWindowTest {
     for (;;) {
       shown = xvfb::WindowOnScreen(host->winId());
       if (shown == QRect(want.left, want.top, want.right - want.left, want.bottom - want.top)) break;
-      QGuiApplication::sync();
-      UiDriver::Pump();
+      xvfb::Settle();
     }
     EXPECT_TRUE(kScreen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
                                          << shown.height();

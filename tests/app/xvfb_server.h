@@ -10,12 +10,17 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
 #include <QImage>
 #include <QRect>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "toolkit/testing/ui_driver.h"
 
 extern char** environ;
 
@@ -95,6 +100,24 @@ inline QImage ScreenArea(const QRect& r) {
   }
   xcb_disconnect(c);
   return out;
+}
+
+// Lets the server and the program answer each other: the requests sent so far are
+// processed, and the events they raised are handled.
+inline void Settle() {
+  for (int i = 0; i < 4; ++i) {
+    QGuiApplication::sync();
+    DuiLib::driver::UiDriver::Pump();
+  }
+}
+
+// The server maps a shown window and reports it exposed when it gets round to it, which on
+// a loaded machine can take longer than a few round trips; the window paints on that
+// report. Waits for it, then lets the painted frame reach the server.
+inline void SettleUntilExposed(QWidget* host) {
+  Settle();
+  while (!host->windowHandle() || !host->windowHandle()->isExposed()) Settle();
+  Settle();
 }
 
 // Where the server has a window, in root coordinates; empty when it does not know it.
