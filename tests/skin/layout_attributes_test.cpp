@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,12 +19,43 @@ namespace {
 
 enum class Form { Colour, ColourList, Rect, Size, Int, Bool, Align, VAlign, Image, AttributeList, Free };
 
-const std::regex kColour("#[0-9A-Fa-f]{8}");
-const std::regex kColourList("#?[0-9A-Fa-f]{8}( #[0-9A-Fa-f]{8})*");
-const std::regex kRect("-?[0-9]+,-?[0-9]+,-?[0-9]+,-?[0-9]+");
-const std::regex kSize("-?[0-9]+,-?[0-9]+");
-const std::regex kInt("-?[0-9]+");
-const std::regex kBool("true|false");
+// "#AARRGGBB" (`hash` false: without the "#").
+bool IsColour(const std::string& v, bool hash = true) {
+  const size_t from = hash ? 1 : 0;
+  if (v.size() != from + 8 || (hash && v[0] != '#')) return false;
+  return std::all_of(v.begin() + static_cast<std::ptrdiff_t>(from), v.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+// Colours joined by " #", the first with or without its "#".
+bool IsColourList(const std::string& v) {
+  size_t pos = 0;
+  bool first = true;
+  for (;;) {
+    const size_t sep = v.find(" #", pos);
+    const std::string part = v.substr(pos, sep == std::string::npos ? std::string::npos : sep - pos);
+    if (first ? !(IsColour(part) || IsColour(part, false)) : !IsColour(part, false)) return false;
+    if (sep == std::string::npos) return true;
+    pos = sep + 2;
+    first = false;
+  }
+}
+bool IsInt(const std::string& v) {
+  const size_t from = !v.empty() && v[0] == '-' ? 1 : 0;
+  return v.size() > from && std::all_of(v.begin() + static_cast<std::ptrdiff_t>(from), v.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+}
+// `n` integers separated by commas.
+bool IsInts(const std::string& v, int n) {
+  size_t pos = 0;
+  for (int i = 0; i < n; ++i) {
+    const size_t comma = v.find(',', pos);
+    if ((i + 1 < n) != (comma != std::string::npos)) return false;
+    if (!IsInt(v.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos))) return false;
+    pos = comma + 1;
+  }
+  return true;
+}
+bool IsBool(const std::string& v) { return v == "true" || v == "false"; }
 
 // The form of an attribute by its name (and, for the few names two tags read
 // differently, by the tag). Names no control reads are reported as unknown.
@@ -89,14 +121,14 @@ class LayoutChecker {
       return;
     }
     switch (form) {
-      case Form::Colour: Expect(std::regex_match(value, kColour), where, tag, name, value, "#AARRGGBB"); break;
+      case Form::Colour: Expect(IsColour(value), where, tag, name, value, "#AARRGGBB"); break;
       case Form::ColourList:
-        Expect(std::regex_match(value, kColourList), where, tag, name, value, "#AARRGGBB joined by \" #\"");
+        Expect(IsColourList(value), where, tag, name, value, "#AARRGGBB joined by \" #\"");
         break;
-      case Form::Rect: Expect(std::regex_match(value, kRect), where, tag, name, value, "l,t,r,b"); break;
-      case Form::Size: Expect(std::regex_match(value, kSize), where, tag, name, value, "cx,cy"); break;
-      case Form::Int: Expect(std::regex_match(value, kInt), where, tag, name, value, "an integer"); break;
-      case Form::Bool: Expect(std::regex_match(value, kBool), where, tag, name, value, "true or false"); break;
+      case Form::Rect: Expect(IsInts(value, 4), where, tag, name, value, "l,t,r,b"); break;
+      case Form::Size: Expect(IsInts(value, 2), where, tag, name, value, "cx,cy"); break;
+      case Form::Int: Expect(IsInt(value), where, tag, name, value, "an integer"); break;
+      case Form::Bool: Expect(IsBool(value), where, tag, name, value, "true or false"); break;
       case Form::Align:
         Expect(value == "left" || value == "center" || value == "right", where, tag, name, value, "left/center/right");
         break;
@@ -146,13 +178,13 @@ class LayoutChecker {
         hasFile = true;
         CheckFile(where, tag, name, val);
       } else if (k == "dest" || k == "source" || k == "corner") {
-        Expect(std::regex_match(val, kRect), where, tag, name, v, k + "='l,t,r,b'");
+        Expect(IsInts(val, 4), where, tag, name, v, k + "='l,t,r,b'");
       } else if (k == "fade") {
-        Expect(std::regex_match(val, kInt), where, tag, name, v, "fade='an integer'");
+        Expect(IsInt(val), where, tag, name, v, "fade='an integer'");
       } else if (k == "mask") {
-        Expect(std::regex_match(val, kColour), where, tag, name, v, "mask='#AARRGGBB'");
+        Expect(IsColour(val), where, tag, name, v, "mask='#AARRGGBB'");
       } else if (k == "hole" || k == "xtiled" || k == "ytiled") {
-        Expect(std::regex_match(val, kBool), where, tag, name, v, k + "='true' or 'false'");
+        Expect(IsBool(val), where, tag, name, v, k + "='true' or 'false'");
       } else {
         Fail(where, tag, name, v, "the image loader does not read '" + k + "'");
       }
