@@ -35,26 +35,26 @@ void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
   void* record = reinterpret_cast<void*>(lParam);
   const auto value = static_cast<std::int32_t>(lParam);
   switch (type) {
-    case 1: {  // source, as its device code 0x51..0x57
+    case DSP_SOURCE_SWITCH: {  // as its device code 0x51..0x57
       const int source = (value >= 0x51 && value <= 0x57) ? value - 0x51 : eqmodel::kSourceLowLevel;
       currentProfile.inputSource = source;
       ctl::SelectItem(mInputSource, source);
       return;
     }
-    case 2:  // main volume
+    case DSP_VOLUME:
       currentProfile.mainVolume = value;
       ctl::SetValue(mSliderMainVolume, value);
       if (mEditMainVolume)
         mEditMainVolume->SetText(VolumeText(
             value, mSliderMainVolume && mSliderMainVolume->GetValue() == mSliderMainVolume->GetMinValue()));
       return;
-    case 3:  // subwoofer volume
+    case DSP_SUBWOOFER_VOLUME:
       return;
-    case 4:
+    case DSP_MUTE:
       currentProfile.mainVolumeMute = value;
       ctl::Select(mMainMute, value != 0);
       return;
-    case 38:
+    case DSP_INPUT_THRESHOLD:
       currentProfile.inputThreshold = value;
       return;
     default:
@@ -62,20 +62,20 @@ void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
   }
   if (!record) return;
   switch (type) {
-    case 5:
-      ApplyFilter(*static_cast<FilterValue*>(record));
+    case DSP_FILTER:
+      ApplyFilter(*DspRecordIn<DSP_FILTER>(record));
       break;
-    case 6:
-      ApplyBand(*static_cast<EqBandValue*>(record));
+    case DSP_EQ_CH:
+      ApplyBand(*DspRecordIn<DSP_EQ_CH>(record));
       break;
-    case 7:
-      ApplyDelay(*static_cast<ChFloatValue*>(record));
+    case DSP_DELAY_CH:
+      ApplyDelay(*DspRecordIn<DSP_DELAY_CH>(record));
       break;
-    case 8:
-      ApplyTrim(*static_cast<ChFloatValue*>(record));
+    case DSP_TRIM_CH:
+      ApplyTrim(*DspRecordIn<DSP_TRIM_CH>(record));
       break;
-    case 9: {
-      const auto& v = *static_cast<ChIntValue*>(record);
+    case DSP_MUTE_CH: {
+      const auto& v = *DspRecordIn<DSP_MUTE_CH>(record);
       if (!ValidChannel(v.ch) || !ValidScene(v.scene)) {
         Ignored(u"mute", v.scene, v.ch);
         break;
@@ -88,8 +88,8 @@ void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
       }
       break;
     }
-    case 10: {
-      const auto& v = *static_cast<ChIntValue*>(record);
+    case DSP_PHASE_CH: {
+      const auto& v = *DspRecordIn<DSP_PHASE_CH>(record);
       if (!ValidChannel(v.ch) || !ValidScene(v.scene)) {
         Ignored(u"phase", v.scene, v.ch);
         break;
@@ -105,20 +105,20 @@ void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
       }
       break;
     }
-    case 11:
-      ApplyMix(*static_cast<MixValue*>(record));
+    case DSP_MIX_CH:
+      ApplyMix(*DspRecordIn<DSP_MIX_CH>(record));
       break;
-    case 13:
-      ApplySpeakerType(*static_cast<ChIntValue*>(record));
+    case DSP_CH_TYPE:
+      ApplySpeakerType(*DspRecordIn<DSP_CH_TYPE>(record));
       break;
-    case 14:
-      ApplyLink(*static_cast<LinkValue*>(record));
+    case DSP_CH_LINK:
+      ApplyLink(*DspRecordIn<DSP_CH_LINK>(record));
       break;
-    case 15:
-      ApplyLock(*static_cast<LockValue*>(record));
+    case DSP_CH_LOCK:
+      ApplyLock(*DspRecordIn<DSP_CH_LOCK>(record));
       break;
-    case 18: {
-      const auto& v = *static_cast<ChIntValue*>(record);
+    case DSP_EQ_BYPASS: {
+      const auto& v = *DspRecordIn<DSP_EQ_BYPASS>(record);
       if (!ValidChannel(v.ch) || !ValidScene(v.scene)) {
         Ignored(u"bypass", v.scene, v.ch);
         break;
@@ -132,11 +132,11 @@ void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
       }
       break;
     }
-    case 36:
-      ApplyMixTrim(*static_cast<InputMixTrimValue*>(record));
+    case DSP_INPUT_MIX_CH_TRIM:
+      ApplyMixTrim(*DspRecordIn<DSP_INPUT_MIX_CH_TRIM>(record));
       break;
-    case 39: {
-      const auto& v = *static_cast<InputNoiseValue*>(record);
+    case DSP_INPUT_NOISE: {
+      const auto& v = *DspRecordIn<DSP_INPUT_NOISE>(record);
       for (int ch = v.ch_x; ch <= v.ch_y; ++ch) {
         if (ch < 0 || ch >= 16) break;
         WriteLog(u"in_ch(%d): noise = %fdB\n", ch, static_cast<double>(v.noise[ch]));
@@ -144,8 +144,9 @@ void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
       break;
     }
     default:
-      // 32, 33, 34, 48, 49 (input trim, mute and phase, trim and delay links) and every
-      // other kind that reaches the main window with a record: released unread.
+      // DSP_INPUT_TRIM_CH, DSP_INPUT_CH_MUTE, DSP_INPUT_CH_PHASE, DSP_CH_TRIM_LINK,
+      // DSP_CH_DELAY_LINK and every other kind that reaches the main window with a
+      // record: released unread.
       break;
   }
   std::free(record);
@@ -387,7 +388,7 @@ void EqualizerManager::ReadMcuValueCallback(WPARAM type, LPARAM lParam) {
   void* record = reinterpret_cast<void*>(lParam);
   if (!record) return;
   if (type == MCU_VALUE_HANDSHAKE) {
-    const auto& h = *static_cast<HandshakeInfo*>(record);
+    const auto& h = *ReplyRecordIn<MCMD_MCU, MCU_HANDSHAKE>(record);
     currentProfile.model = h.model;
     currentProfile.masterVersion = h.master_version;
     currentProfile.slaveVersion = h.slave_version;
@@ -401,17 +402,17 @@ void EqualizerManager::ReadMcuValueCallback(WPARAM type, LPARAM lParam) {
     return;
   }
   if (type == MCU_VALUE_FLASH_VERSION) {
-    const auto& f = *static_cast<FlashVersion*>(record);
+    const auto& f = *ReplyRecordIn<MCMD_MCU, MCU_FLASH_VERSION>(record);
     for (int i = 0; i < 4; ++i) currentProfile.flashVersion[i] = f.digit[i];
   }
-  // The password record (13) and any other record are released unread.
+  // The password record and any other record are released unread.
   std::free(record);
 }
 
 void EqualizerManager::ReadSenceValueCallback(WPARAM type, LPARAM lParam) {
   WriteLog(u"ReadSenceValueCallback 0x%02x\n", static_cast<int>(type));
-  if (type != SCENE_VALUE_NAME) return;  // 14 carries the scene number, no record
-  auto* record = reinterpret_cast<SceneNameValue*>(lParam);
+  if (type != SCENE_VALUE_NAME) return;  // the current scene comes as a number, no record
+  auto* record = ReplyRecordIn<MCMD_SCENE, SCENE_NAME>(reinterpret_cast<void*>(lParam));
   if (!record) return;
   if (record->index >= 0 && record->index < eqmodel::kScenes) {
     const auto* bytes = reinterpret_cast<const char*>(record->name);

@@ -6,6 +6,7 @@
 #include "core/eq_value_text.h"
 #include "core/live_edit_support.h"
 #include "platform/format.h"
+#include "platform/wstr.h"
 #include "toolkit/resources.h"
 
 namespace {
@@ -106,7 +107,7 @@ void EqualizerManager::SetChVolumeEdit(int ch) {
   const int lo = slider ? slider->GetMinValue() / 10 : -60;
   const int hi = slider ? slider->GetMaxValue() / 10 : 0;
   // The "${off}" text stands for the lowest level.
-  int v = ShowsOffText(edit) ? lo : eqtext::LeadingInt(edit ? std::u16string(edit->GetText()) : std::u16string());
+  int v = ShowsOffText(edit) ? lo : wstr::LeadingInt(edit ? std::u16string(edit->GetText()) : std::u16string());
   v = v < lo ? lo : v > hi ? hi : v;
   ctl::SetValue(slider, v * 10);
   ctl::SetText(edit, v == lo ? std::u16string(kOffKey) : fmt16::FormatW(u"%ddB", v));
@@ -224,8 +225,8 @@ void EqualizerManager::SetMainVolumeEdit() {
   if (!mSliderMainVolume) return;
   DuiLib::CSliderUI* s = mSliderMainVolume;
   int v = ShowsOffText(mEditMainVolume) ? -60
-                                        : eqtext::LeadingInt(mEditMainVolume ? std::u16string(mEditMainVolume->GetText())
-                                                                             : std::u16string());
+                                        : wstr::LeadingInt(mEditMainVolume ? std::u16string(mEditMainVolume->GetText())
+                                                                           : std::u16string());
   v = v < s->GetMinValue() ? s->GetMinValue() : v > s->GetMaxValue() ? s->GetMaxValue() : v;
   WriteLog(u"on main volume edit change to %d dB\n", v);
   s->SetValue(v);
@@ -245,10 +246,6 @@ void EqualizerManager::SetMainVolumeUp(bool up) {
   SetMainVolumeSlider();
 }
 
-// Focus changes around the delay strips and the speaker delay edits, which this layout
-// does not have, need nothing.
+// Focus changes around the delay strips need nothing.
 void EqualizerManager::HideChDelaySlider() {}
 void EqualizerManager::ShowChDelaySlider(int) {}
-void EqualizerManager::SetSpkDelayEdit(int) {}
-void EqualizerManager::OnSpkDelayFocus(int) {}
-void EqualizerManager::SetSpkDelayUp(int, bool) {}

@@ -7,6 +7,7 @@
 
 #include "core/model_constants.h"
 #include "platform/format.h"
+#include "platform/wstr.h"
 
 namespace eqtext {
 
@@ -21,26 +22,6 @@ std::size_t SkipSpace(std::u16string_view text, std::size_t i) {
 }
 
 }  // namespace
-
-std::int32_t LeadingInt(std::u16string_view text) {
-  std::size_t i = SkipSpace(text, 0);
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  // Accumulate as a negative number so INT32_MIN fits; stop adding digits once past the
-  // limit (the rest of the digits cannot bring it back).
-  constexpr std::int64_t kLimit = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
-  std::int64_t magnitude = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
-    if (magnitude <= kLimit) magnitude = magnitude * 10 + (text[i] - u'0');
-  }
-  if (negative) {
-    return magnitude >= kLimit ? std::numeric_limits<std::int32_t>::min() : static_cast<std::int32_t>(-magnitude);
-  }
-  return magnitude >= kLimit ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(magnitude);
-}
 
 double LeadingReal(std::u16string_view text) {
   std::size_t i = SkipSpace(text, 0);
@@ -74,8 +55,8 @@ std::int32_t ParseFrequency(std::u16string_view text) {
     letter = text.find(u'K', 1);
     if (letter == std::u16string_view::npos) letter = text.find(u'k', 1);
   }
-  if (letter == std::u16string_view::npos) return LeadingInt(text);
-  const std::int64_t whole = LeadingInt(text.substr(0, letter));
+  if (letter == std::u16string_view::npos) return wstr::LeadingInt(text);
+  const std::int64_t whole = wstr::LeadingInt(text.substr(0, letter));
   const char16_t next = letter + 1 < text.size() ? text[letter + 1] : u'\0';
   const std::int64_t digit = IsDigit(next) ? next - u'0' : 0;
   const std::int64_t v = (whole * 10 + digit) * 100;

@@ -11,10 +11,6 @@
 
 namespace eqtext {
 
-// The leading decimal integer: leading white space, an optional sign, then digits up to
-// the first other character. 0 when there are no digits; saturates at INT32_MIN/MAX.
-std::int32_t LeadingInt(std::u16string_view text);
-
 // The leading decimal real: leading white space, an optional sign, digits with an
 // optional point and fraction, an optional exponent. 0 when there is none, and 0 for a
 // result that is not finite ("inf", "nan", "1e999").
@@ -23,7 +19,7 @@ double LeadingReal(std::u16string_view text);
 // A frequency text: when the text holds "K" after its first character (else "k" after
 // its first character), (the leading integer x 10 + the digit after the letter) x 100,
 // where anything but a digit after the letter counts as 0 ("1k5" 1500, "1K25" 1200,
-// "12k" 12000); otherwise the leading integer. Saturates like LeadingInt.
+// "12k" 12000); otherwise the leading integer (wstr::LeadingInt), saturating like it.
 std::int32_t ParseFrequency(std::u16string_view text);
 
 // One step of the band and crossover frequency steppers: 20 .. 20000 Hz in 200 equal

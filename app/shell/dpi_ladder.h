@@ -4,6 +4,7 @@
 #include "platform/geometry.h"
 
 namespace DuiLib {
+class CControlUI;
 class CPaintManagerUI;
 class CWindowWnd;
 }
@@ -26,3 +27,9 @@ int DpiThatFits(int wished, SIZE init, const RECT& area);
 // Moves the window, keeping its size, so that it lies inside `area`; a window larger
 // than the area keeps its top-left corner inside it.
 void KeepInside(DuiLib::CWindowWnd* window, const RECT& area);
+
+// Scales the window for `dpi`, or for the largest DPI of the ladder below it at which the
+// window fits in `area` (its monitor's work area), at the layout's initial size for that
+// scale; keeps the window inside the area and shows the DPI in use in `dpiEdit` (if any).
+void ApplyDpiWithin(DuiLib::CWindowWnd* window, DuiLib::CPaintManagerUI* pm, DuiLib::CControlUI* dpiEdit, int dpi,
+                    const RECT& area);

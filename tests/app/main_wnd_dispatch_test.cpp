@@ -394,6 +394,8 @@ TEST_F(Dispatch, MinimiseAndCloseButtons) {
   PumpUntil([h] { return !::IsWindow(h); });
   mwtest::TakePendingQuit();
   EXPECT_FALSE(sim::PcPresent());
+  // The window that is gone is no longer the receiver of the device's replies.
+  EXPECT_EQ(wnd_->Manager().cmdChannel.mMainWnd.load(), nullptr);
 }
 
 TEST_F(Dispatch, ArrowsWalkTheFocusRing) {

@@ -18,16 +18,6 @@ struct IntCase {
   std::int32_t value;
 };
 
-TEST(ValueText, LeadingIntegerReadsLikeTheRuntimeAndSaturates) {
-  const IntCase cases[] = {
-      {u"", 0},          {u"abc", 0},       {u"-", 0},         {u"12", 12},
-      {u"  -7dB", -7},   {u"+15Hz", 15},    {u"300Hz", 300},   {u"1.9", 1},
-      {u"-60dB", -60},   {u"2147483647", kMax}, {u"2147483648", kMax}, {u"99999999999999999999", kMax},
-      {u"-2147483648", kMin}, {u"-99999999999999999999", kMin}, {u"0x20", 0}, {u"\t\n42", 42},
-  };
-  for (const auto& c : cases) EXPECT_EQ(eqtext::LeadingInt(c.text), c.value) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
-}
-
 struct RealCase {
   const char16_t* text;
   double value;

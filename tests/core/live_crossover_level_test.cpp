@@ -300,6 +300,20 @@ TEST_F(CrossoverLevel, DelayInItsThreeUnits) {
   EXPECT_EQ(Sent(), Cmds{"Delay ch2 10.021"});
   EXPECT_FLOAT_EQ(Live().channels[3].delay, 0.0f);
   EXPECT_NEAR(sim::LiveSettings().ch[2].DelayMs(), 10.021, 1e-9);
+
+  // The delay slider, dragged: microseconds, shown in the edit and sent as the delay.
+  M().paintManager->SetFocus(nullptr);
+  Sent();
+  const int us = DragSlider(u"slider_ch_delay_2", 5000);
+  ASSERT_GT(us, 0);
+  EXPECT_FLOAT_EQ(Live().channels[2].delay, static_cast<float>(us) / 1000.0f);
+  EXPECT_EQ(Text(u"edit_ch_delay_2"), fmt16::FormatW(u"%d.%03d", us / 1000, us % 1000));
+  const Cmds dragged = Sent();
+  ASSERT_FALSE(dragged.empty());
+  for (const auto& c : dragged) EXPECT_EQ(c.rfind("Delay ch2 ", 0), 0u) << c;
+  char last[40];
+  std::snprintf(last, sizeof last, "Delay ch2 %d.%03d", us / 1000, us % 1000);
+  EXPECT_EQ(dragged.back(), last);
 }
 
 TEST_F(CrossoverLevel, MuteAndPhaseStayWithTheirChannel) {
