@@ -26,6 +26,7 @@
 #include "platform/appmsg.h"
 #include "platform/device_events.h"
 #include "platform/format.h"
+#include "platform/screens.h"
 #include "platform/termination.h"
 #include "platform/wstr.h"
 #include "toolkit/builder.h"
@@ -149,6 +150,12 @@ void CMainWnd::InitWindow() {
   //    size for it (the start-up centres it afterwards).
   const RECT widest = ApplyDpiLadder(&m_pm);
   PlaceOnWidestMonitor(this, &m_pm, widest);
+  // A ladder step too large for the monitor's work area (a panel or dock takes part of
+  // it) would put the window's edges off the screen: the next smaller step is taken.
+  RECT widestWork = widest;
+  for (const screens::Monitor& m : screens::List())
+    if (m.rect == widest) widestWork = m.work;
+  ApplyDpiWithin(this, &m_pm, mEditDpi, m_pm.GetDPIObj()->GetDPI(), widestWork);
   // 7. The manager finds and sets up its controls.
   mEqualizerManager.Init(&m_pm, GetHWND());
   // 8. One copy per user.

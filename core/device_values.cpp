@@ -28,6 +28,18 @@ std::u16string VolumeText(int value, bool off) { return off ? std::u16string(u"$
 
 void Ignored(const char16_t* what, int a, int b) { WriteLog(u"ignored %s reply (%d, %d)\n", what, a, b); }
 
+// A reported value held to the model's range, so that what the program shows and writes
+// into profile files it can read again; a value outside it is logged.
+// (The lowest end is the safe one: no delay, the lowest level.)
+template <typename T>
+T Limited(const char16_t* what, int ch, T v, T lo, T hi) {
+  if (v >= lo && v <= hi) return v;
+  const T held = v > hi ? hi : lo;  // a value that is no number at all takes the lowest
+  WriteLog(u"limited reported %s of channel %d from %.3f to %.3f\n", what, ch, static_cast<double>(v),
+           static_cast<double>(held));
+  return held;
+}
+
 }  // namespace
 
 void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
@@ -160,10 +172,10 @@ void EqualizerManager::ApplyFilter(const FilterValue& v) {
   DspProfile& p = v.scene == 0 ? currentProfile : sceneArray[v.scene - 1];
   Crossover& x = p.channels[v.ch].crossover;
   x.SetHpFs(v.hp_freq);
-  x.SetHpSlope(v.hp_slope);
+  x.SetHpSlope(Limited(u"high-pass slope", v.ch, v.hp_slope, 0, eqmodel::kMaxSlope));
   x.SetHpType(v.hp_type);
   x.SetLpFs(v.lp_freq);
-  x.SetLpSlope(v.lp_slope);
+  x.SetLpSlope(Limited(u"low-pass slope", v.ch, v.lp_slope, 0, eqmodel::kMaxSlope));
   x.SetLpType(v.lp_type);
   if (v.scene != 0 || v.ch != currentProfile.currChannel) return;
   // Items by the stored (clamped) values: a reported slope or type outside the combos
@@ -188,21 +200,21 @@ void EqualizerManager::ApplyBand(const EqBandValue& v) {
     return;
   }
   EqBand& b = ch.eqArray[v.band];
-  b.freq = v.freq;
-  b.q = v.q;
-  b.gain = v.gain;
+  b.freq = Limited(u"band frequency", v.ch, static_cast<std::int32_t>(v.freq), eqmodel::kMinFreq, eqmodel::kMaxFreq);
+  b.q = Limited(u"band Q", v.ch, static_cast<float>(v.q), eqmodel::kMinQ, eqmodel::kMaxQ);
+  b.gain = Limited(u"band gain", v.ch, static_cast<float>(v.gain), eqmodel::kMinBandGainDb, eqmodel::kMaxBandGainDb);
   if (v.scene != 0) return;
   b.enable = true;
   if (v.ch != currentProfile.currChannel) return;
   const int i = v.band;
   const bool bypassed = ch.bypass;
-  const float shown = bypassed ? 0.0f : v.gain;
+  const float shown = bypassed ? 0.0f : b.gain;
   // The slider shows tenths of a dB rounded to the nearest step.
-  ctl::SetValue(mEqSlider[i], bypassed ? 0 : static_cast<int>(std::lround(static_cast<double>(v.gain) * 10.0)));
-  ctl::SetText(mEqFreq[i], fmt16::FormatW(u"%d", v.freq));
+  ctl::SetValue(mEqSlider[i], bypassed ? 0 : static_cast<int>(std::lround(static_cast<double>(b.gain) * 10.0)));
+  ctl::SetText(mEqFreq[i], fmt16::FormatW(u"%d", b.freq));
   ctl::SetText(mEqGain[i], fmt16::FormatW(u"%.1f", static_cast<double>(shown)));
-  ctl::SetText(mEqQ[i], fmt16::FormatW(u"%.2f", static_cast<double>(v.q)));
-  ctl::Select(mPtEnable[i], !bypassed && v.gain != 0.0f);
+  ctl::SetText(mEqQ[i], fmt16::FormatW(u"%.2f", static_cast<double>(b.q)));
+  ctl::Select(mPtEnable[i], !bypassed && b.gain != 0.0f);
 }
 
 void EqualizerManager::ApplyDelay(const ChFloatValue& v) {
@@ -210,12 +222,13 @@ void EqualizerManager::ApplyDelay(const ChFloatValue& v) {
     Ignored(u"delay", v.scene, v.ch);
     return;
   }
+  const float delay = Limited(u"delay", v.ch, static_cast<float>(v.value), 0.0f, eqmodel::kMaxDelayMs);
   if (v.scene != 0) {
-    sceneArray[v.scene - 1].channels[v.ch].delay = v.value;
+    sceneArray[v.scene - 1].channels[v.ch].delay = delay;
     return;
   }
-  currentProfile.channels[v.ch].delay = v.value;
-  const int t = ctl::TruncToInt(v.value * 1000.0f);
+  currentProfile.channels[v.ch].delay = delay;
+  const int t = ctl::TruncToInt(delay * 1000.0f);
   std::u16string text;
   switch (ctl::CurSel(mChDelayUnit)) {
     case 1:
@@ -225,10 +238,10 @@ void EqualizerManager::ApplyDelay(const ChFloatValue& v) {
       text = fmt16::FormatW(u"%d", RoundHalfAway(static_cast<float>(t) * 204.0f / 15.0f / 1000.0f));
       break;
     default:
-      text = fmt16::FormatW(u"%.3f", static_cast<double>(v.value));
+      text = fmt16::FormatW(u"%.3f", static_cast<double>(delay));
       break;
   }
-  WriteLog(u"update UI ch_delay->ch = %d, Delay %.3f\n", v.ch, static_cast<double>(v.value));
+  WriteLog(u"update UI ch_delay->ch = %d, Delay %.3f\n", v.ch, static_cast<double>(delay));
   ctl::SetText(mEditChDelay[v.ch], text);
   ctl::SetValue(mSliderChDelay[v.ch], t);
 }
@@ -238,15 +251,16 @@ void EqualizerManager::ApplyTrim(const ChFloatValue& v) {
     Ignored(u"trim", v.scene, v.ch);
     return;
   }
+  const float level = Limited(u"level", v.ch, static_cast<float>(v.value), eqmodel::kMinLevelDb, eqmodel::kMaxLevelDb);
   if (v.scene != 0) {
-    sceneArray[v.scene - 1].channels[v.ch].gain = v.value;
+    sceneArray[v.scene - 1].channels[v.ch].gain = level;
     return;
   }
-  currentProfile.channels[v.ch].gain = v.value;
+  currentProfile.channels[v.ch].gain = level;
   DuiLib::CSliderUI* s = mSliderChVolume[v.ch];
-  ctl::SetValue(s, ctl::TruncToInt(v.value * 10.0f));
-  WriteLog(u"set channel %d volume to %.1fdB\n", v.ch, static_cast<double>(v.value));
-  ctl::SetText(mEditChVolume[v.ch], VolumeText(ctl::TruncToInt(v.value), s && s->GetValue() == s->GetMinValue()));
+  ctl::SetValue(s, ctl::TruncToInt(level * 10.0f));
+  WriteLog(u"set channel %d volume to %.1fdB\n", v.ch, static_cast<double>(level));
+  ctl::SetText(mEditChVolume[v.ch], VolumeText(ctl::TruncToInt(level), s && s->GetValue() == s->GetMinValue()));
 }
 
 void EqualizerManager::ApplyMix(const MixValue& v) {

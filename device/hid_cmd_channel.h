@@ -41,6 +41,8 @@ struct hid_device_;
 
 namespace zdev {
 
+class PendingCmds;
+
 // Time limits of requests in milliseconds. Tests shorten them.
 struct RequestLimits {
   int requestMs = kReadTimeoutMs;               // nearly every request
@@ -358,6 +360,8 @@ class HidCmdChannel {
 
   static void McuCmdThread(void* channel);
   void RunWorker();
+  // Moves everything queued into the worker's pending list, dropping superseded sets.
+  void TakeQueued(zdev::PendingCmds& pending);
   static void LogQueuedCmd(const zdev::McuCmd& cmd);
 
   // Device words.

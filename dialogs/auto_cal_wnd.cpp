@@ -474,7 +474,9 @@ void CAutoCalWnd::HandleIrcValue(WPARAM wParam, LPARAM lParam) {
       CControlUI* label = m_pm.FindControl(fmt16::FormatW(u"ch_%d: ", r->ch));
       if (!label) break;
       mValueLabel[r->ch] = label;
-      label->SetVisible(true);
+      // The label and the rows that hold it: the layout keeps them hidden until the
+      // processor reports a distance.
+      for (CControlUI* c = label; c; c = c->GetParent()) c->SetVisible(true);
       label->SetText(fmt16::FormatW(u"%f", static_cast<double>(r->value)));
       break;
     }

@@ -24,6 +24,7 @@
 #include "tests/app/ui_support.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/pump.h"
+#include "toolkit/edit.h"
 #include "toolkit/testing/screen_config.h"
 #include "toolkit/window.h"
 
@@ -101,6 +102,20 @@ inline bool Connected(CMainWnd* w) {
 }
 
 using testsupport::LogLines;
+
+// Types a DPI into "edt_dpi" as a user does (click, select all, type, Return) and takes
+// it with "btnDpi".
+inline void TakeDpi(CMainWnd* w, const char16_t* text) {
+  DuiLib::CControlUI* edit = uitest::Find(w, u"edt_dpi");
+  DuiLib::driver::UiDriver::Click(edit);
+  DuiLib::driver::UiDriver::Pump();
+  if (auto* e = dynamic_cast<DuiLib::CEditUI*>(edit)) e->SetSelAll();
+  DuiLib::driver::UiDriver::Type(w, text);
+  DuiLib::driver::UiDriver::Key(w, VK_RETURN);
+  DuiLib::driver::UiDriver::Pump();
+  uitest::Click(w, u"btnDpi");
+  PumpFor(10);
+}
 
 class MainWindowTest : public ::testing::Test {
  protected:

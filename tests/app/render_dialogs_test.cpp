@@ -7,6 +7,7 @@
 
 #include "app/shell/about_wnd.h"
 #include "app/shell/msg_wnd.h"
+#include "tests/app/picture_checks.h"
 #include "tests/app/ui_support.h"
 #include "tests/support/render.h"
 
@@ -25,7 +26,12 @@ QImage RenderAt(const Scale& s, const QString& file, Launch launch, SIZE* layout
   QImage image;
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     image = testsupport::RenderScaled(w, s.dpi, s.percent, file, false);
-    *layoutSize = uitest::Manager(w)->GetInitSize();
+    CPaintManagerUI* pm = uitest::Manager(w);
+    *layoutSize = pm->GetInitSize();
+    for (const std::string& c : pictures::ControlsOutside(pm, image.size()))
+      ADD_FAILURE() << file.toStdString() << ": outside: " << c;
+    for (const std::string& c : pictures::TextsWiderThanTheirControl(pm))
+      ADD_FAILURE() << file.toStdString() << ": text cut: " << c;
     w->Close(0);
   });
   launch();
