@@ -324,6 +324,8 @@ void CMenuWnd::InitWindow() {
   OpenList().push_back(this);
   EnsureCloser();
   ResizeMenu();
+  // A sub-menu leaves the activation and the keys with the first menu.
+  if (m_pOwner && GetHost()) GetHost()->setAttribute(Qt::WA_ShowWithoutActivating, true);
   ShowWindow(true, !m_pOwner);
 }
 
@@ -489,9 +491,13 @@ void CMenuWnd::CloseThisSubMenu() {
   CMenuWnd* self = parent->m_pSubMenu.release();
   parent->m_pSubMenuItem = nullptr;
   self->CloseSubMenu();
-  self->ShowWindow(false, false);
   auto& open = OpenList();
   open.erase(std::remove(open.begin(), open.end(), self), open.end());
+  // The parent takes the activation first: a program without an active window closes
+  // its menus.
+  QWidget* host = self->GetHost();
+  if (host && host->isActiveWindow() && parent->GetHost()) parent->GetHost()->activateWindow();
+  self->ShowWindow(false, false);
   parent->Mark(owner);
   QTimer::singleShot(0, [self] { delete self; });
 }
@@ -536,7 +542,9 @@ LRESULT CMenuWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL& bH
     if (target->OnKey(wParam)) bHandled = TRUE;
     return 0;
   }
-  if (uMsg == WM_KILLFOCUS || (uMsg == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE)) {
+  const bool open = std::find(OpenList().begin(), OpenList().end(), this) != OpenList().end();
+  // A sub-menu being closed loses the focus on its way out: that closes nothing else.
+  if (open && (uMsg == WM_KILLFOCUS || (uMsg == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE))) {
     // Decide once the focus has settled: moving into a sub-menu keeps the menus open.
     QTimer::singleShot(0, [] {
       if (OpenList().empty()) return;
