@@ -1,5 +1,6 @@
 #include "toolkit/tooltip.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -7,6 +8,7 @@
 #include "toolkit/control.h"
 #include "toolkit/host_widget.h"
 #include "toolkit/manager.h"
+#include "toolkit/stock_theme.h"
 
 namespace DuiLib {
 namespace {
@@ -42,6 +44,8 @@ class ToolTipFilter : public QObject {
 void InstallToolTips() {
   auto* app = QCoreApplication::instance();
   if (!app) return;
+  // The tips in the skin's panel colour with its text colour, not Qt's light yellow.
+  if (qobject_cast<QApplication*>(app)) QToolTip::setPalette(StockWindowPalette());
   auto* f = new ToolTipFilter();
   f->setParent(app);
   app->installEventFilter(f);
