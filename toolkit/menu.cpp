@@ -144,6 +144,12 @@ void CMenuElementUI::SetAttribute(DuiStr name, DuiStr value) {
 }
 
 SIZE CMenuElementUI::EstimateSize(SIZE) {
+  // Every item spans the menu's width, so that lines, hot backgrounds and sub-menu arrows
+  // line up; the menu takes its width from the items' natural widths.
+  return SIZE{0, NaturalSize().cy};
+}
+
+SIZE CMenuElementUI::NaturalSize() const {
   int cy = GetFixedHeight();
   if (cy <= 0) cy = Scale(m_bLine ? kLineHeight : 30);
   if (m_bLine || !m_pManager) return SIZE{Scale(kPadLeft + kPadRight), cy};
@@ -344,7 +350,8 @@ void CMenuWnd::ResizeMenu() {
   for (int i = 0; i < m_pRoot->GetCount(); ++i) {
     CControlUI* item = m_pRoot->GetItemAt(i);
     if (!item->IsVisible()) continue;
-    SIZE s = item->EstimateSize(SIZE{9999, 9999});
+    auto* e = static_cast<CMenuElementUI*>(item->GetInterface(DUI_CTR_MENUELEMENT));
+    SIZE s = e ? e->NaturalSize() : item->EstimateSize(SIZE{9999, 9999});
     const int h = item->GetFixedHeight() > 0 ? item->GetFixedHeight() : s.cy;
     cx = std::max<int>(cx, s.cx);
     cy += h;

@@ -94,6 +94,8 @@ class CMenuElementUI : public CContainerUI {
 
   void SetAttribute(DuiStr name, DuiStr value) override;
   SIZE EstimateSize(SIZE szAvailable) override;
+  // The width the item's icon, text and arrow need, and its height.
+  SIZE NaturalSize() const;
   void SetPos(RECT rc, bool bNeedInvalidate = true) override;
   CControlUI* FindControl(FINDCONTROLPROC Proc, void* pData, UINT uFlags) override;
   void DoEvent(TEventUI& event) override;

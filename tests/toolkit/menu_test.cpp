@@ -210,6 +210,32 @@ TEST_F(MenuTest, RendersItemsTicksAndSubMenuArrows) {
   CMenuWnd::SetMenuItemInfo(u"菜单", false);
 }
 
+// Every item spans the menu: the separator is a line across it in a colour that reads on
+// the menu's background, and the items (their hot backgrounds and sub-menu arrows) end at
+// the same right edge.
+TEST_F(MenuTest, ItemsSpanTheMenuAndTheSeparatorShows) {
+  CMenuWnd* m = Open();
+  LayoutMenu(m);
+  const RECT client = m->GetClientRect();
+  int right = -1;
+  for (const char16_t* name : {u"菜单", u"option_item_about", u"output_menu_front", u"hidden_item"}) {
+    const RECT r = m->FindMenuItem(name)->GetPos();
+    if (right < 0) right = r.right;
+    EXPECT_EQ(r.right, right) << wstr::WideToUtf8(name);
+  }
+  EXPECT_GE(right, client.right - 2);
+  CControlUI* line = nullptr;
+  for (int i = 0; i < m->GetMenuUI()->GetCount(); ++i)
+    if (auto* e = static_cast<CMenuElementUI*>(m->GetMenuUI()->GetItemAt(i)->GetInterface(DUI_CTR_MENUELEMENT)); e && e->IsLine())
+      line = e;
+  ASSERT_NE(line, nullptr);
+  const RECT lr = line->GetPos();
+  EXPECT_EQ(lr.right, right);
+  const int y = (lr.top + lr.bottom) / 2;
+  for (int x : {client.right / 4, client.right / 2, client.right * 3 / 4})
+    EXPECT_EQ(UiDriver::PixelAt(m, x, y) & 0xFFFFFF, 0x4A5261u) << x;
+}
+
 TEST_F(MenuTest, AlignmentPutsTheGivenCornerAtThePoint) {
   menu = std::make_unique<CMenuWnd>();
   menu->Init(nullptr, kMenu, POINT{400, 300}, &main->PM(), nullptr, eMenuAlignment_Right | eMenuAlignment_Bottom);
