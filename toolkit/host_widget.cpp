@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "toolkit/manager.h"
+#include "toolkit/stock_theme.h"
 #include "toolkit/window.h"
 
 namespace DuiLib {
@@ -18,6 +19,8 @@ HostWidget::HostWidget(CWindowWnd* wnd) : wnd_(wnd) {
   setAttribute(Qt::WA_NoSystemBackground, true);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  // The tips shown over the program's windows take the skin's colours.
+  UseSkinToolTipColours();
 }
 
 HostWidget::~HostWidget() = default;

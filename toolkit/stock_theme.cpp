@@ -1,6 +1,8 @@
 #include "toolkit/stock_theme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QToolTip>
 #include <QTranslator>
 
 #include "toolkit/resources.h"
@@ -52,6 +54,15 @@ QPalette StockWindowPalette() {
     p.setColor(QPalette::Disabled, role, off);
   p.setColor(QPalette::Disabled, QPalette::Highlight, border);
   return p;
+}
+
+void UseSkinToolTipColours() {
+  static bool done = false;
+  if (done || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  done = true;
+  const QPalette skin = StockWindowPalette();
+  QToolTip::setPalette(skin);
+  QApplication::setPalette(skin, "QTipLabel");
 }
 
 void InstallStockTranslator() {

@@ -15,5 +15,8 @@ namespace DuiLib {
 QPalette StockWindowPalette();
 // Makes Qt's texts follow the program's language (once per application).
 void InstallStockTranslator();
+// Gives the tooltips the skin's panel and text colours instead of Qt's light yellow (once
+// per application, after the platform's theme has set its own).
+void UseSkinToolTipColours();
 
 }  // namespace DuiLib

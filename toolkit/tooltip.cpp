@@ -34,6 +34,7 @@ class ToolTipFilter : public QObject {
       e->ignore();
     } else {
       g_shown = text;
+      UseSkinToolTipColours();
       const RECT& r = c->GetPos();
       QToolTip::showText(help->globalPos(), ToQt(text), host, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     }
@@ -44,8 +45,6 @@ class ToolTipFilter : public QObject {
 void InstallToolTips() {
   auto* app = QCoreApplication::instance();
   if (!app) return;
-  // The tips in the skin's panel colour with its text colour, not Qt's light yellow.
-  if (qobject_cast<QApplication*>(app)) QToolTip::setPalette(StockWindowPalette());
   auto* f = new ToolTipFilter();
   f->setParent(app);
   app->installEventFilter(f);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QDialogButtonBox>
@@ -167,8 +168,14 @@ TEST_F(FileDialogTest, TheChooserTakesTheSkinsColoursAndTheProgramsLanguage) {
 // Tooltips take the skin's panel and text colours instead of Qt's light yellow.
 TEST(StockTheme, TooltipsTakeTheSkinsColours) {
   UiDriver::Init();
-  EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(0x25, 0x2A, 0x33));
-  EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), QColor(0xE4, 0xE7, 0xEB));
+  TestWindow w(Layout(u"<Control/>"));
+  w.Open();
+  for (const QPalette& p : {QToolTip::palette(), QApplication::palette("QTipLabel")}) {
+    EXPECT_EQ(p.color(QPalette::ToolTipBase), QColor(0x25, 0x2A, 0x33));
+    EXPECT_EQ(p.color(QPalette::ToolTipText), QColor(0xE4, 0xE7, 0xEB));
+  }
+  w.DestroyWindow();
+  UiDriver::Pump();
 }
 
 TEST_F(FileDialogTest, CancellingOrATooSmallBufferGivesFalse) {
