@@ -137,6 +137,11 @@ void HostWidget::timerEvent(QTimerEvent* e) {
   if (pm_) pm_->OnTimerFired(e->timerId());
 }
 
+bool HostWidget::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) UseSkinToolTipColours();
+  return QWidget::event(e);
+}
+
 void HostWidget::changeEvent(QEvent* e) {
   if (e->type() == QEvent::ActivationChange) Deliver(WM_ACTIVATE, isActiveWindow() ? WA_ACTIVE : WA_INACTIVE, 0);
   QWidget::changeEvent(e);

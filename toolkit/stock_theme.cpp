@@ -57,10 +57,12 @@ QPalette StockWindowPalette() {
 }
 
 void UseSkinToolTipColours() {
-  static bool done = false;
-  if (done || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  done = true;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   const QPalette skin = StockWindowPalette();
+  // A change of the platform's theme puts its own colours back: they are checked each time.
+  if (QToolTip::palette().color(QPalette::ToolTipBase) == skin.color(QPalette::ToolTipBase) &&
+      QApplication::palette("QTipLabel").color(QPalette::ToolTipBase) == skin.color(QPalette::ToolTipBase))
+    return;
   QToolTip::setPalette(skin);
   QApplication::setPalette(skin, "QTipLabel");
 }

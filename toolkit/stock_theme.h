@@ -15,8 +15,9 @@ namespace DuiLib {
 QPalette StockWindowPalette();
 // Makes Qt's texts follow the program's language (once per application).
 void InstallStockTranslator();
-// Gives the tooltips the skin's panel and text colours instead of Qt's light yellow (once
-// per application, after the platform's theme has set its own).
+// Gives the tooltips the skin's panel and text colours instead of Qt's light yellow, when
+// the platform's theme has put its own (the program's windows call it as they open and
+// before each tip).
 void UseSkinToolTipColours();
 
 }  // namespace DuiLib

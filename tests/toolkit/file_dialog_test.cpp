@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "platform/wstr.h"
+#include "toolkit/host_widget.h"
 #include "toolkit/resources.h"
 #include "test_window.h"
 
@@ -170,6 +172,11 @@ TEST(StockTheme, TooltipsTakeTheSkinsColours) {
   UiDriver::Init();
   TestWindow w(Layout(u"<Control/>"));
   w.Open();
+  UiDriver::Pump();
+  // The tip's event over the window, as the pointer resting there raises it.
+  auto* host = static_cast<QWidget*>(w.GetHost());
+  QHelpEvent e(QEvent::ToolTip, QPoint(5, 5), host->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(host, &e);
   for (const QPalette& p : {QToolTip::palette(), QApplication::palette("QTipLabel")}) {
     EXPECT_EQ(p.color(QPalette::ToolTipBase), QColor(0x25, 0x2A, 0x33));
     EXPECT_EQ(p.color(QPalette::ToolTipText), QColor(0xE4, 0xE7, 0xEB));
