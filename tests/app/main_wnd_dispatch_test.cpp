@@ -219,7 +219,7 @@ TEST_F(Dispatch, ControlsReachTheirOperationAndTheProcessorStoresIt) {
        [this] { return !Selected(u"option_ch_in1_0"); }},
       {"option_ch_in2_1 off", ClickOn(u"option_ch_in2_1"), Answer::kNone, [=] { return dev().mix[0][1] == 0; }, nullptr},
       {"option_ch_in3_2 on", ClickOn(u"option_ch_in3_2"), Answer::kNone,
-       [=] { return dev().mix[0][2] == 5 && dev().mix_trim[0][2][2] == 0; }, [this] { return Selected(u"option_ch_in3_2"); }},
+       [=] { return dev().mix[0][2] == 5 && dev().mix_trim[0][2][2] == 100; }, [this] { return Selected(u"option_ch_in3_2"); }},
       {"option_ch_in4_5 on at level 0",
        [this, &m] {
          m.currentProfile.mixTrims[0][3][5] = 0;
@@ -374,6 +374,8 @@ TEST_F(Dispatch, MinimiseAndCloseButtons) {
   PumpUntil([h] { return !::IsWindow(h); });
   mwtest::TakePendingQuit();
   EXPECT_FALSE(sim::PcPresent());
+  // The window that is gone is no longer the receiver of the device's replies.
+  EXPECT_EQ(wnd_->Manager().cmdChannel.mMainWnd.load(), nullptr);
 }
 
 TEST_F(Dispatch, ArrowsWalkTheFocusRing) {
