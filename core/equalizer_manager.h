@@ -116,6 +116,8 @@ class EqualizerManager {
   // was not answered or the processor fell silent (three requests in a row unanswered),
   // else 0. The replies are applied later on the UI thread.
   int PC_UI_Status_Init();
+  // Dims the editing areas of the main window while the processor is not connected.
+  void DimDeviceAreas(bool dim);
   // The connect button's three looks.
   void SetConnectButtonDisconnected();
   void SetConnectButtonConnecting();
