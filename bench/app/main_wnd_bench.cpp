@@ -1,19 +1,30 @@
 // The main window on the simulated processor (1 ms USB frames, as the demo runs it),
 // offscreen:
 //   - start-up: from creating the main window to its first painted frame, against the
-//     300 ms budget (counter "budget_ratio");
-//   - resident memory of the process once the read-all has ended, against 80 MB
-//     (counters "rss_mb" and "budget_ratio");
+//     300 ms budget (counter "budget_ratio"); the loading box's read-all runs on after it;
+//   - the read-all apart: from creating the window to the end of its read-all (counter
+//     "ms"; bench_manager holds the read-all against the floor of its requests);
+//   - resident memory of the process once the read-all has ended, and again after a DPI
+//     round trip (the window at 100 % and back), against 80 MB (counters "rss_mb" and
+//     "budget_ratio");
 //   - a full paint of the connected window at 1230 x 650, against a 60 Hz frame
 //     (counter "frame_ratio"), with the toolkit's paint caches and without them.
+// bench_main_wnd runs on the offscreen platform's small default screen (80 %);
+// bench_main_wnd_top, built from this file, on one 3840 x 2160 screen, where the DPI
+// ladder gives its top step (300 %), and measures the memory there.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <QImage>
 #include <QPainter>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -24,6 +35,8 @@
 #include "eqgraph/sbutton.h"
 #include "sim/sim_control.h"
 #include "toolkit/manager.h"
+#include "toolkit/edit.h"
+#include "toolkit/testing/screen_config.h"
 #include "toolkit/testing/ui_driver.h"
 
 namespace {
@@ -84,6 +97,29 @@ double ResidentMb() {
   return kb / 1024.0;
 }
 
+// Notes the moment the window's first paint has ended: the first event handled after its
+// paint count left 0. The loading box's modal loop runs the read-all inside the pumping,
+// so the paint must be seen from inside Qt's event handling, not after the pump returns.
+class FirstPaintWatch : public QObject {
+ public:
+  explicit FirstPaintWatch(CPaintManagerUI* pm) : pm_(pm) { QCoreApplication::instance()->installEventFilter(this); }
+  ~FirstPaintWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent*) override {
+    if (!seen_ && pm_->GetPaintCount() > 0) {
+      seen_ = true;
+      at_ = Clock::now();
+    }
+    return false;
+  }
+  bool Seen() const { return seen_; }
+  Clock::time_point At() const { return at_; }
+
+ private:
+  CPaintManagerUI* pm_;
+  bool seen_ = false;
+  Clock::time_point at_{};
+};
+
 void BM_StartUpToFirstPaintedFrame(benchmark::State& state) {
   SetUp();
   double total = 0;
@@ -91,8 +127,12 @@ void BM_StartUpToFirstPaintedFrame(benchmark::State& state) {
     const auto t0 = Clock::now();
     CMainWnd* w = OpenMain();
     CPaintManagerUI* pm = w->GetPaintManager();
-    PumpUntil([pm] { return pm->GetPaintCount() > 0; });
-    total += std::chrono::duration<double>(Clock::now() - t0).count();
+    // The window's own creation may already have painted it.
+    const bool paintedInCreate = pm->GetPaintCount() > 0;
+    const auto created = Clock::now();
+    FirstPaintWatch watch(pm);
+    PumpUntil([&] { return paintedInCreate || watch.Seen(); });
+    total += std::chrono::duration<double>((paintedInCreate ? created : watch.At()) - t0).count();
     state.PauseTiming();
     PumpUntil([w] { return Connected(w); });  // the read-all ends before the next round
     CloseMain(w);
@@ -102,22 +142,63 @@ void BM_StartUpToFirstPaintedFrame(benchmark::State& state) {
   state.counters["ms"] = perIter * 1000.0;
   state.counters["budget_ratio"] = perIter / 0.300;
 }
-BENCHMARK(BM_StartUpToFirstPaintedFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartUpToFirstPaintedFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_StartUpToEndOfReadAll(benchmark::State& state) {
+  SetUp();
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    CMainWnd* w = OpenMain();
+    PumpUntil([w] { return Connected(w); });
+    total += std::chrono::duration<double>(Clock::now() - t0).count();
+    state.PauseTiming();
+    CloseMain(w);
+    state.ResumeTiming();
+  }
+  state.counters["ms"] = total / static_cast<double>(state.iterations()) * 1000.0;
+}
+BENCHMARK(BM_StartUpToEndOfReadAll)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Types a DPI into the window's DPI field and presses its button, as the user does.
+void ChangeDpi(CMainWnd* w, int dpi) {
+  auto* edit = driver::UiDriver::FindAs<CEditUI>(w, u"edt_dpi");
+  CControlUI* button = driver::UiDriver::Find(w, u"btnDpi");
+  if (!edit || !button) return;
+  const std::string digits = std::to_string(dpi);
+  edit->SetText(CDuiString(digits.begin(), digits.end()));
+  CPaintManagerUI* pm = w->GetPaintManager();
+  const int painted = pm->GetPaintCount();
+  driver::UiDriver::Click(button);
+  // The platform paints the window at its new size.
+  PumpUntil([&] { return pm->GetPaintCount() > painted && pm->GetDPIObj()->GetDPI() == dpi; });
+  driver::UiDriver::Pump();
+}
 
 void BM_ResidentMemoryAfterReadAll(benchmark::State& state) {
   SetUp();
+  const bool roundTrip = state.range(0) != 0;
   double rss = 0;
+  int scale = 0;
   for (auto _ : state) {
     CMainWnd* w = OpenMain();
     PumpUntil([w] { return Connected(w); });
     driver::UiDriver::Pump();
+    scale = w->GetPaintManager()->GetDPIObj()->GetScale();
+    if (roundTrip) {
+      const int dpi = scale * 96 / 100;
+      ChangeDpi(w, 96);
+      ChangeDpi(w, dpi);
+    }
     rss = ResidentMb();
     CloseMain(w);
   }
+  state.counters["scale"] = scale;
   state.counters["rss_mb"] = rss;
   state.counters["budget_ratio"] = rss / 80.0;
 }
-BENCHMARK(BM_ResidentMemoryAfterReadAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Once the read-all has ended (0), and after a DPI round trip (1).
+BENCHMARK(BM_ResidentMemoryAfterReadAll)->ArgName("dpi_round_trip")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FullPaintConnected(benchmark::State& state) {
   SetUp();
@@ -148,4 +229,17 @@ BENCHMARK(BM_FullPaintConnected)->ArgName("caches")->Arg(1)->Arg(0)->Unit(benchm
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+#ifdef ZIVRA_BENCH_TOP_DPI
+  // One 3840 x 2160 screen: the ladder's top step.
+  static DuiLib::driver::ScreenConfig screens(R"({"screens": [
+    {"name": "uhd", "x": 0, "y": 0, "width": 3840, "height": 2160, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  if (screens.Path().empty()) return 1;
+  screens.Use();
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
