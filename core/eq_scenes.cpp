@@ -199,9 +199,10 @@ namespace {
 
 // A scene operation that the processor did not acknowledge: what it holds in the slot
 // is asked for once more while it still answers, and the scene window is told (the
-// scene number, and 1 when the name was read back). The name's reply reaches the main
-// window before the scene window hears of the failure.
-void ReportSceneFailure(EqualizerManager* m, std::uint8_t scene) {
+// scene number, and 1 when the slot already shows the processor's name: read back, or
+// `nameTaken`, the new name the processor acknowledged). The name's reply reaches the
+// main window before the scene window hears of the failure.
+void ReportSceneFailure(EqualizerManager* m, std::uint8_t scene, bool nameTaken) {
   HidCmdChannel& ch = m->cmdChannel;
   bool reread = false;
   if (ch.IsConnected()) {
@@ -209,7 +210,7 @@ void ReportSceneFailure(EqualizerManager* m, std::uint8_t scene) {
     reread = HidCmdChannel::LastOutcome() == HidCmdChannel::Outcome::kAccepted;
   }
   WriteLog(u"scene %d: the processor did not acknowledge\n", scene);
-  ::PostMessage(ch.mSceneWnd.load(), WM_SCENE_OP_FAILED, scene, reread ? 1 : 0);
+  ::PostMessage(ch.mSceneWnd.load(), WM_SCENE_OP_FAILED, scene, reread || nameTaken ? 1 : 0);
 }
 
 bool Accepted() { return HidCmdChannel::LastOutcome() == HidCmdChannel::Outcome::kAccepted; }
@@ -223,8 +224,9 @@ void SaveSenceThread(EqualizerManager* m) {
   // The scene is saved only under the name the processor took; its acknowledgement
   // reaches the scene window by itself.
   ch.SetSceneName(scene, reinterpret_cast<const std::uint8_t*>(m->sceneNameAnsi), EqualizerManager::kSceneNameAnsiBytes);
-  const bool saved = Accepted() && (ch.SaveScene(scene, 0), Accepted());
-  if (!saved) ReportSceneFailure(m, scene);
+  const bool named = Accepted();
+  const bool saved = named && (ch.SaveScene(scene, 0), Accepted());
+  if (!saved) ReportSceneFailure(m, scene, named);
   WriteLog(u"SaveSenceThread end!\n");
 }
 
@@ -232,6 +234,6 @@ void DeleteSenceThread(EqualizerManager* m) {
   WriteLog(u"DeleteSenceThread start!\n");
   const std::uint8_t scene = m->sceneIndex;
   m->cmdChannel.DeleteScene(scene);
-  if (!Accepted()) ReportSceneFailure(m, scene);
+  if (!Accepted()) ReportSceneFailure(m, scene, false);
   WriteLog(u"DeleteSenceThread end!\n");
 }

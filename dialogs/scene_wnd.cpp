@@ -231,10 +231,10 @@ void CSceneWnd::SaveSence(int s) {
   StartOperation(s, SaveSenceThread);
 }
 
-void CSceneWnd::OnOperationFailed(int scene, bool nameReadBack) {
-  // The row shows what the processor holds: the name it reported, or, when it could not
-  // be asked, the name the slot had before the operation.
-  if (m_pManager && scene == m_opScene && scene >= 1 && scene <= eqmodel::kScenes && !nameReadBack)
+void CSceneWnd::OnOperationFailed(int scene, bool slotKnown) {
+  // The row shows what the processor holds: the name it reported or took, or, when that
+  // is not known, the name the slot had before the operation.
+  if (m_pManager && scene == m_opScene && scene >= 1 && scene <= eqmodel::kScenes && !slotKnown)
     std::memcpy(m_pManager->sceneName[scene - 1], m_opSlotBefore, sizeof m_opSlotBefore);
   RefreshSceneList();
   if (m_hLoading) ::PostMessage(m_hLoading, WM_CLOSE, 1, 0);

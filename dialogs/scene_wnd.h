@@ -57,9 +57,9 @@ class CSceneWnd : public DuiLib::WindowImplBase {
   bool StartOperation(int scene, void (*thread)(EqualizerManager*));
   // Keeps the slot's name from before a save or delete of `scene`.
   void RememberSlot(int scene);
-  // The processor did not acknowledge the save or delete of `scene`: the row, the
-  // loading box and the failure notice.
-  void OnOperationFailed(int scene, bool nameReadBack);
+  // The processor did not acknowledge the save or delete of `scene`: the row (from
+  // before unless `slotKnown`), the loading box and the failure notice.
+  void OnOperationFailed(int scene, bool slotKnown);
   std::u16string SlotName(int slot) const;
 
   DuiLib::CControlUI* m_pCloseBtn = nullptr;
