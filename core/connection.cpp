@@ -11,11 +11,15 @@
 #include "core/manager_hooks.h"
 #include "core/ui_task.h"
 #include "platform/appmsg.h"
+#include "toolkit/container.h"
+#include "toolkit/manager.h"
 
 namespace {
 
-constexpr DWORD kRed = 0xFFFF0000;
+constexpr DWORD kRed = 0xFFE5484D;  // the skin's warning red, as the outputs' mutes
 constexpr DWORD kWhite = 0xFFFFFFFF;
+// The areas of the main window that edit the processor: dimmed while it is not connected.
+constexpr const char16_t* kDeviceAreas[] = {u"curve_area", u"eq_tools", u"band_area", u"channel_settings"};
 // Requests in a row without an answer after which the processor counts as gone.
 constexpr int kMaxUnanswered = 3;
 
@@ -34,7 +38,14 @@ bool EqualizerManager::ReadAllCurrent(std::uint32_t generation) const {
   return !mStopping.load() && mConnectGeneration.load() == generation;
 }
 
+void EqualizerManager::DimDeviceAreas(bool dim) {
+  if (!paintManager) return;
+  for (const char16_t* name : kDeviceAreas)
+    if (auto* area = dynamic_cast<DuiLib::CContainerUI*>(paintManager->FindControl(name))) area->SetDimmed(dim);
+}
+
 void EqualizerManager::SetConnectButtonDisconnected() {
+  DimDeviceAreas(true);
   if (!mBtnConnect) return;
   mBtnConnect->SetText(u"${btn_disconnected}");
   mBtnConnect->SetSelected(false);
@@ -42,6 +53,7 @@ void EqualizerManager::SetConnectButtonDisconnected() {
 }
 
 void EqualizerManager::SetConnectButtonConnecting() {
+  DimDeviceAreas(true);
   if (!mBtnConnect) return;
   mBtnConnect->SetText(u"${btn_connecting}");
   mBtnConnect->SetSelected(false);
@@ -49,6 +61,7 @@ void EqualizerManager::SetConnectButtonConnecting() {
 }
 
 void EqualizerManager::SetConnectButtonConnected() {
+  DimDeviceAreas(false);
   if (!mBtnConnect) return;
   mBtnConnect->SetText(u"${btn_connected}");
   mBtnConnect->SetSelected(true);

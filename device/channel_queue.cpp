@@ -5,6 +5,7 @@
 
 #include "app/shell/log.h"
 #include "device/hid_cmd_channel.h"
+#include "device/pending_cmds.h"
 #include "platform/systime.h"
 
 using namespace zdev;
@@ -48,8 +49,12 @@ void HidCmdChannel::LogQueuedCmd(const McuCmd& cmd) {
 void HidCmdChannel::RunWorker() {
   WriteLog(u"McuCmdThread start\n");
   McuCmd cmd;
+  // What was taken off the queue and waits to be written; a set superseded meanwhile by a
+  // newer one for the same target is dropped there, unwritten.
+  PendingCmds pending;
   while (mRunning.load(std::memory_order_relaxed) == 1) {
-    if (!mCmdQueue.try_dequeue(cmd)) {
+    TakeQueued(pending);
+    if (!pending.TakeFront(cmd)) {
       Sleep(kIdlePollMs);
       continue;
     }
@@ -69,12 +74,22 @@ void HidCmdChannel::RunWorker() {
     if (outcome != Outcome::kAccepted) mQueuedFailures.fetch_add(1, std::memory_order_acq_rel);
     mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
   }
-  while (mCmdQueue.try_dequeue(cmd)) {
+  while (pending.TakeFront(cmd) || mCmdQueue.try_dequeue(cmd)) {
     LogQueuedCmd(cmd);
     std::free(cmd.cmd_data);
     mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
   }
   WriteLog(u"McuCmdThread end\n");
+}
+
+void HidCmdChannel::TakeQueued(PendingCmds& pending) {
+  McuCmd cmd;
+  while (mCmdQueue.try_dequeue(cmd)) {
+    const int dropped = pending.Add(cmd);
+    if (dropped == 0) continue;
+    WriteLog(u"drop superseded mcmd 0x%02x subcmd 0x%02x\n", cmd.mcmd, cmd.subcmd);
+    mQueuedCommands.fetch_sub(dropped, std::memory_order_acq_rel);
+  }
 }
 
 bool HidCmdChannel::Enqueue(const McuCmd& cmd) {
