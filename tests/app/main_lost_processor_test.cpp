@@ -24,7 +24,6 @@
 #include "dialogs/auto_cal_wnd.h"
 #include "platform/wstr.h"
 #include "tests/app/main_wnd_support.h"
-#include "toolkit/menu.h"
 
 using namespace DuiLib;
 using DuiLib::driver::UiDriver;
@@ -101,19 +100,7 @@ class LostProcessor : public mwtest::MainWindowTest {
   }
   EqualizerManager& M() { return wnd_->Manager(); }
 
-  // Clicks the button, then the item of the menu it opened.
-  void Pick(const char16_t* button, const char16_t* item) {
-    UiDriver::Click(uitest::Find(wnd_, button));
-    UiDriver::Pump();
-    const std::vector<CMenuWnd*> open = CMenuWnd::OpenMenus();
-    ASSERT_EQ(open.size(), 1u) << wstr::WideToUtf8(button);
-    CPaintManagerUI* pm = open.front()->GetPaintManager();
-    pm->UpdateLayout();
-    CControlUI* c = pm->FindControl(item);
-    ASSERT_NE(c, nullptr) << wstr::WideToUtf8(item);
-    UiDriver::Click(c);
-    UiDriver::Pump();
-  }
+  void Pick(const char16_t* button, const char16_t* item) { mwtest::PickMenuItem(wnd_, button, item); }
 
   // The next `count` message boxes are confirmed; their texts are kept in `notices`.
   void AnswerNotices(int count) {
