@@ -107,9 +107,9 @@ class LiveEditMain : public mwtest::MainWindowTest {
   // The connect button twice: the PC leaves the processor, then connects and reads all.
   void Reconnect() {
     Click(u"btnConnect");
-    mwtest::PumpUntil([] { return !sim::PcPresent() && sim::OpenHandles() == 0; });
+    testsupport::PumpUntil([] { return !sim::PcPresent() && sim::OpenHandles() == 0; });
     Click(u"btnConnect");
-    mwtest::PumpUntil([this] { return mwtest::Connected(wnd_) && sim::PcPresent(); });
+    testsupport::PumpUntil([this] { return mwtest::Connected(wnd_) && sim::PcPresent(); });
     mwtest::PumpFor(50);
   }
   std::u16string Shown(const char16_t* name) { return uitest::Text(wnd_, name); }

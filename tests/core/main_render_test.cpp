@@ -57,7 +57,7 @@ TEST(MainWindowRender, BothLanguagesAt100And150PercentAfterReadingTheProcessor) 
     coretest::MainTestWindow wnd;
     wnd.Open(c.dpi);
     wnd.manager.ConnectDevice(false);
-    coretest::PumpUntil([&] { return wnd.Count(WM_CLOSE_LOADING) > 0; });
+    testsupport::PumpUntil([&] { return wnd.Count(WM_CLOSE_LOADING) > 0; });
     coretest::PumpIdle();
     const QImage img = uitest::Render(&wnd);
     const int scale = c.dpi * 100 / 96;
