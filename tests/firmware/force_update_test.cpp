@@ -16,7 +16,7 @@
 
 using namespace DuiLib;
 using fwtest::Lang;
-using fwtest::WaitFor;
+using testsupport::PumpUntil;
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST_F(ForceUpdate, FromFirmware15_0ThroughBothImagesAndTheFactoryReset) {
       if (factory) uitest::Click(w, u"check_box_facotry");
       auto tips = [&] { return uitest::Text(w, u"update_tips"); };
       auto seen = [&](const char16_t* key) {
-        return WaitFor([&] { return tips() == Lang(key); }) ? (statuses.push_back(Lang(key)), true) : false;
+        return PumpUntil([&] { return tips() == Lang(key); }) ? (statuses.push_back(Lang(key)), true) : false;
       };
       uitest::Click(w, u"update_btn");
       EXPECT_FALSE(uitest::Find(w, u"update_btn")->IsEnabled());
@@ -224,7 +224,7 @@ TEST_F(ForceUpdate, AFailedTransferEnablesTheButtonsAndTheQueueAgain) {
     uitest::AnswerNextModal([&](CWindowWnd* w) {
       uitest::Click(w, u"update_btn");
       EXPECT_EQ(ch_->mQueueEnabled.load(), 0);
-      EXPECT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == Lang(c.text); }));
+      EXPECT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == Lang(c.text); }));
       // A failure reads in the warning red, not in the colour of progress and success.
       EXPECT_EQ(static_cast<CLabelUI*>(uitest::Find(w, u"update_tips"))->GetTextColor(), 0xFFE5484Du);
       EXPECT_TRUE(uitest::Find(w, u"update_btn")->IsEnabled());
@@ -254,7 +254,7 @@ TEST_F(ForceUpdate, ClosingDuringTheTransferStopsItAndIsNotFinished) {
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     auto* dlg = dynamic_cast<CForceUpdateWnd*>(w);
     uitest::Click(w, u"update_btn");
-    ASSERT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips").find(u"%") != std::u16string::npos ||
+    ASSERT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips").find(u"%") != std::u16string::npos ||
                                      uitest::Text(w, u"update_tips") == Lang(u"${update_start_mcu}"); }));
     EXPECT_TRUE(dlg->WorkerRunning());
     w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);

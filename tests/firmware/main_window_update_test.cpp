@@ -12,7 +12,7 @@
 
 using namespace DuiLib;
 using mwtest::Connected;
-using mwtest::PumpUntil;
+using testsupport::PumpUntil;
 
 namespace {
 

@@ -11,7 +11,7 @@
 using namespace DuiLib;
 using DuiLib::driver::UiDriver;
 using fwtest::Lang;
-using fwtest::WaitFor;
+using testsupport::PumpUntil;
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST_F(ManualUpdate, ADspFlashImageFromZeroToDoneThenClosedByTheReconnect) {
     EXPECT_EQ(uitest::Text(w, u"update_tips"), Lang(u"${loading_fw}"));
     for (const char16_t* name : {u"closebtn", u"cancel_btn", u"file_btn", u"update_btn", u"file_path_edt"})
       EXPECT_FALSE(uitest::Find(w, name)->IsEnabled()) << wstr::WideToUtf8(name);
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
       const std::u16string t = uitest::Text(w, u"update_tips");
       if (tips.empty() || tips.back() != t) tips.push_back(t);
       return t == Lang(u"${update_ok}");
@@ -118,14 +118,14 @@ TEST_F(ManualUpdate, APathHandedToTheLauncherIsRenamedAfterASuccess) {
     uitest::AnswerNextModal([&](CWindowWnd* w) {
       EXPECT_EQ(uitest::Text(w, u"file_path_edt"), image);
       uitest::Click(w, u"update_btn");
-      EXPECT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == Lang(u"${update_ok}"); }));
+      EXPECT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == Lang(u"${update_ok}"); }));
       EXPECT_EQ(static_cast<CLabelUI*>(uitest::Find(w, u"update_tips"))->GetTextColor(), 0xFF19B3C7u);
       uitest::Click(w, u"closebtn");
     });
     EXPECT_EQ(ShowUpdateFwWnd(nullptr, ch_.get(), image.c_str()), 0);
     EXPECT_EQ(access(tmp_.Path(name).c_str(), F_OK) == 0, earlierBackup);
     EXPECT_EQ(fwtest::ReadFile(tmp_.Path(name + "_bak")), earlierBackup ? older : file);
-    ASSERT_TRUE(WaitFor([] { return sim::IsPresent(); }));
+    ASSERT_TRUE(PumpUntil([] { return sim::IsPresent(); }));
   }
 }
 
@@ -168,7 +168,7 @@ TEST_F(ManualUpdate, RefusedFilesAndFailedTransfersLeaveTheDeviceUsable) {
     }
     uitest::AnswerNextModal([&](CWindowWnd* w) {
       uitest::Click(w, u"update_btn");
-      EXPECT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == Lang(c.text); }));
+      EXPECT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == Lang(c.text); }));
       // A failure reads in the warning red, not in the colour of progress and success.
       EXPECT_EQ(static_cast<CLabelUI*>(uitest::Find(w, u"update_tips"))->GetTextColor(), 0xFFE5484Du);
       EXPECT_TRUE(uitest::Find(w, u"update_btn")->IsEnabled());
@@ -205,7 +205,7 @@ TEST_F(ManualUpdate, ClosingDuringTheTransferStopsItWithoutReportingDone) {
     uitest::AnswerNextModal([&](CWindowWnd* w) {
       uitest::Click(w, u"update_btn");
       // The fourth block gets no answer: the transfer waits at 40 %.
-      ASSERT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == u"40%"; }));
+      ASSERT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == u"40%"; }));
       if (byManager) {
         EXPECT_TRUE(fw::CloseUpdateFwWnd(1));
       } else {

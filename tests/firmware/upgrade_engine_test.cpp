@@ -11,6 +11,7 @@
 #include "platform/recording_dispatcher.h"
 #include "sim/sim_control.h"
 #include "tests/firmware/fw_test_support.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ class Engine : public ::testing::Test {
     EXPECT_EQ(engine_->Images().dsp.data, nullptr);
     sim::ClearFaults();
     sim::Plug();
-    for (int i = 0; i < 200 && !sim::IsPresent(); ++i) usleep(5000);
+    testsupport::SleepUntil([] { return sim::IsPresent(); }, "the processor to be back");
     if (!ch_->Hand_Connect()) {
       ch_->OpenHIDDevice();
       EXPECT_TRUE(ch_->Hand_Connect());
