@@ -8,21 +8,9 @@
 // thread with PostUiTask (core/ui_task.h), which runs after the replies their reads
 // provoked.
 //
-// How a host window wires the manager (the main window; the tests' window does the same):
-//   1. CreateControl(tag): "Curve" -> UIEqualizer, "SButton" -> CSButtonUI (the tags of
-//      xml/main.xml and xml/channel_settings.xml; see CreateMainControl below).
-//   2. InitWindow: build kChannelSettingsLayout into the container "channel_settings",
-//      then Init(&m_pm, GetHWND()). Install GetManagerHooks() (core/manager_hooks.h)
-//      before that: the message box and the windows of the layers above.
-//   3. HandleCustomMessage: first `if (manager.HandleDeviceMessage(msg, wp, lp)) { handled
-//      = TRUE; return 0; }` -- it takes the device replies (WM_DSP_VALUE, WM_MCU_VALUE,
-//      WM_SCENE_VALUE, WM_KTV_VALUE), the UI tasks of the workers (WM_RUN_ON_UI) and the
-//      read-all's WM_DEVICE_CONNECTED / WM_DEVICE_DISCONNECT. The loading box
-//      (WM_SHOW_LOADING, WM_CLOSE_LOADING), WM_CONNECT_FAILED, WM_DEVICE_BOOT_MODE,
-//      WM_FACTORY_RESET_DONE and WM_FORCE_UPDATE stay with the window.
-//   4. Device arrival and removal of the processor: DevicePlugin() / DevicePlugOut().
-//   5. WM_CLOSE: DisconnectDevice() before the window goes.
-// The notification dispatch calls the operations below by the controls' names.
+// The main window hosts it (app/main_wnd.cpp): it builds the layouts, binds the manager
+// with Init, hands it its messages through HandleDeviceMessage, and its notification
+// dispatch (app/main_wnd_dispatch.cpp) calls the operations below by the controls' names.
 #pragma once
 
 #include <atomic>
@@ -53,14 +41,11 @@ class CSButtonUI;
 }  // namespace DuiLib
 class UIEqualizer;
 class CommandBatch;  // core/live_edit_support.h
+class RequestRun;    // core/request_run.h
 
 // The channel strips' layout, built into the main layout's container "channel_settings".
 inline constexpr char16_t kChannelSettingsLayout[] = u"xml/channel_settings.xml";
 inline constexpr char16_t kChannelSettingsContainer[] = u"channel_settings";
-
-// The custom controls of the main window's layouts ("Curve", "SButton"), null for any
-// other tag. Hosts call it from their CreateControl.
-DuiLib::CControlUI* CreateMainControl(std::u16string_view tag);
 
 class EqualizerManager {
  public:
@@ -82,9 +67,11 @@ class EqualizerManager {
   EqualizerManager& operator=(const EqualizerManager&) = delete;
 
   // ==== Host window entry ============================================================
-  // Hands one window message to the manager. True when it was one of the manager's
-  // (see the wiring notes at the top): the reply or task has then been applied and its
-  // record released. False for every other message, which stays with the window.
+  // Hands one window message to the manager. True when it was one of the manager's (the
+  // device replies WM_DSP_VALUE, WM_MCU_VALUE, WM_SCENE_VALUE and WM_KTV_VALUE, the
+  // workers' UI tasks, and the read-all's WM_DEVICE_CONNECTED and WM_DEVICE_DISCONNECT):
+  // the reply or task has then been applied and its record released. False for every
+  // other message, which stays with the window.
   bool HandleDeviceMessage(UINT msg, WPARAM wp, LPARAM lp);
 
   // ==== Control binding ==============================================================
@@ -133,6 +120,22 @@ class EqualizerManager {
   // was not answered or the processor fell silent (three requests in a row unanswered),
   // else 0. The replies are applied later on the UI thread.
   int PC_UI_Status_Init();
+  // The same for values that must all arrive (a scene load, the whole-device save): with
+  // `everyReply`, the first request left without its answer ends the read-all with -1.
+  int PC_UI_Status_Init(bool everyReply);
+  // The connection in use: bumped by every disconnection. Workers take it when they start
+  // and stop, without reporting anything as done, once it has changed.
+  std::uint32_t ConnectionGeneration() const { return mConnectGeneration.load(); }
+  bool SameConnection(std::uint32_t generation) const { return ReadAllCurrent(generation); }
+  // UI thread: a worker's reads of connection `generation` went unanswered. Ends as the
+  // read-all does then ("${device_connect_fail}", the disconnected state), unless that
+  // connection has already ended.
+  void EndUnansweredRead(std::uint32_t generation);
+  // Enables the command queue after a read, and sends what the read left to send (the
+  // unlink of a processor found linked but unlocked).
+  void ResumeCommandQueue();
+  // Dims the editing areas of the main window while the processor is not connected.
+  void DimDeviceAreas(bool dim);
   // The connect button's three looks.
   void SetConnectButtonDisconnected();
   void SetConnectButtonConnecting();
@@ -189,9 +192,6 @@ class EqualizerManager {
   void SetMainMute();
   void HideChDelaySlider();
   void ShowChDelaySlider(int ch);
-  void SetSpkDelayEdit(int index);
-  void OnSpkDelayFocus(int index);
-  void SetSpkDelayUp(int index, bool up);
   // Input source and mixing.
   void SetInputSource();
   void SetChInput1(int ch);
@@ -291,14 +291,18 @@ class EqualizerManager {
   using SceneDialogLauncher = void (*)(HWND parent, EqualizerManager* manager, SceneDialogMode mode);
   static void SetSceneDialogLauncher(SceneDialogLauncher launcher);
 
-  // Reads stored scene 1..10 into sceneArray entry scene-1 (and the ten names); the
-  // replies are applied on the UI thread.
-  void ReadDeviceScene(int scene);
-  // Writes a record to the live settings (scene 0), every command sent at once.
-  void SetReadCurProfileToMCU(const DspProfile& profile);
+  // Reads stored scene 1..10 into sceneArray entry scene-1 (and the ten names) through
+  // `run`, which stops at the first request left unanswered; the replies are applied on
+  // the UI thread.
+  void ReadDeviceScene(int scene, RequestRun& run);
+  // Writes a record to the live settings (scene 0), every command sent at once. True when
+  // the processor accepted every command; the write stops at a refused or failed command,
+  // when the device goes, or after three commands in a row went unanswered.
+  bool SetReadCurProfileToMCU(const DspProfile& profile);
   // Writes scenes 1..10 (sent at once, each saved under its name) and queues the live
-  // settings.
-  void SetReadWholeProfileToMCU();
+  // settings. True when every scene command was accepted and the live settings were
+  // queued; the write stops as SetReadCurProfileToMCU's does, before the live settings.
+  bool SetReadWholeProfileToMCU();
 
   // The scene menu's file entries (file dialogs over the main window).
   void SaveSenceConfigToFile();
@@ -358,6 +362,9 @@ class EqualizerManager {
   std::mutex mWorkerLock;
   std::list<Worker> mWorkers;
   std::atomic<bool> mStopping{false};
+  // A reply applied while the queue was off asked for the outputs to be unlinked; it is
+  // sent once the queue is on again.
+  std::atomic<bool> mUnlinkPending{false};
   // Bumped by every disconnection: a read-all of an earlier connection stops asking and
   // its UI work is dropped.
   std::atomic<std::uint32_t> mConnectGeneration{0};

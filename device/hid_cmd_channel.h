@@ -24,6 +24,11 @@
 // progress at once. A failed write costs no read; once a request has gone unanswered for
 // its whole limit, queued commands are written without waiting for replies until the
 // device answers again.
+//
+// A set is accepted by its ACK_READY and refused by NOT_READY (or any other status); a
+// request for values is accepted by the values. What became of each request is kept: per
+// thread for the immediate ones, as a running count of failures for the queued ones, so
+// that callers writing many settings can tell whether all arrived.
 #pragma once
 
 #include <atomic>
@@ -40,6 +45,8 @@
 struct hid_device_;
 
 namespace zdev {
+
+class PendingCmds;
 
 // Time limits of requests in milliseconds. Tests shorten them.
 struct RequestLimits {
@@ -70,6 +77,11 @@ class HidCmdChannel {
   bool IsReading() const { return mReading.load(std::memory_order_relaxed) != 0; }
 
   void SetMainWindow(HWND hwnd) { mMainWnd.store(hwnd, std::memory_order_release); }
+  // Empties a window slot (below) that still names `window`; one that a newer window
+  // has taken meanwhile stays.
+  static void ReleaseWindowSlot(std::atomic<HWND>& slot, HWND window) {
+    slot.compare_exchange_strong(window, nullptr, std::memory_order_acq_rel);
+  }
   // Image model code expected by the firmware files, then the device's words.
   void SetDeviceInfo(std::uint8_t imageModel, std::int32_t outputs, std::int32_t inputs,
                      std::int32_t trimHundredths);
@@ -79,6 +91,21 @@ class HidCmdChannel {
   zdev::RequestLimits RequestLimitsInUse();
   // True once a request has gone unanswered for its whole limit, until a frame arrives.
   bool DeviceSilent() const { return mDeviceSilent.load(std::memory_order_relaxed); }
+
+  // What became of a request.
+  enum class Outcome {
+    kAccepted,    // ACK_READY, the values asked for, or written when no reply is read
+    kRefused,     // NOT_READY or another status; for values, NOT_READY and none within the grace
+    kUnanswered,  // no reply within the limit, or the read failed or was interrupted
+    kNotSent,     // no device, or the write failed
+  };
+  // The outcome of the last immediate request sent by the calling thread (kAccepted before
+  // any).
+  static Outcome LastOutcome();
+  // Queued commands the worker has finished without the device accepting them (refused,
+  // unanswered or not written), counted since the channel started. Dropped commands (queue
+  // disabled) are not counted.
+  std::uint32_t QueuedFailures() const { return mQueuedFailures.load(std::memory_order_acquire); }
 
   // The request lock; hold it from before a write until its read has returned.
   std::unique_lock<std::recursive_mutex> LockRequest() { return std::unique_lock<std::recursive_mutex>(mRequestLock); }
@@ -268,7 +295,10 @@ class HidCmdChannel {
   int Get_KTV_Treble_Gain();
 
   // ---- State shared with other threads ---------------------------------------------
-  // Window slots: dialogs assign theirs when they initialise; slots are never cleared.
+  // Window slots, the receivers of the decoded replies: the main window's is set by the
+  // manager's binding, a dialog's when it opens or starts an operation. Each window
+  // empties its own slot when it goes (ReleaseWindowSlot), so that no handle outlives
+  // its window; a reply for an empty slot is dropped like one for a window that is gone.
   std::atomic<HWND> mMainWnd{nullptr};
   std::atomic<HWND> mSceneWnd{nullptr};
   std::atomic<HWND> mAutoCalWnd{nullptr};
@@ -327,7 +357,8 @@ class HidCmdChannel {
   int LimitMs(Limit limit);
   // Reads until a frame of mcmd/sub has been decoded or `ms` has passed, under the request
   // lock. `needValues`: only a value reply (not an acknowledgement) answers the request.
-  bool ReadReply(std::uint8_t mcmd, std::uint8_t sub, bool needValues, int ms);
+  // True when the device answered (a refusal included); `outcome`, when given, says how.
+  bool ReadReply(std::uint8_t mcmd, std::uint8_t sub, bool needValues, int ms, Outcome* outcome = nullptr);
   // Waits at most `remainingUs` (reduced by the time spent) for one report in slices.
   // Returns its size, 0 when the time has passed, -1 on a read error, -2 when the device
   // is gone or a close or the channel's end interrupts.
@@ -355,6 +386,8 @@ class HidCmdChannel {
 
   static void McuCmdThread(void* channel);
   void RunWorker();
+  // Moves everything queued into the worker's pending list, dropping superseded sets.
+  void TakeQueued(zdev::PendingCmds& pending);
   static void LogQueuedCmd(const zdev::McuCmd& cmd);
 
   // Device words.
@@ -368,6 +401,7 @@ class HidCmdChannel {
   zdev::CmdQueue mCmdQueue;
   // Commands queued and not yet finished by the worker (sent and their reply read).
   std::atomic<std::int32_t> mQueuedCommands{0};
+  std::atomic<std::uint32_t> mQueuedFailures{0};
 
   // Receive ring and frame parser (under the request lock).
   std::int32_t mRxWrite = 0;
@@ -388,6 +422,7 @@ class HidCmdChannel {
     bool needValues = false;
     bool answered = false;
     bool notReady = false;
+    bool accepted = false;  // ACK_READY, or the values asked for
   };
   Expectation mExpect;
   // For the read dump's password mask (log on only): a frame may start inside another one
@@ -410,7 +445,6 @@ class HidCmdChannel {
   std::atomic<hid_device_*> mHidHandle{nullptr};
   std::int32_t mNumberOfBytesRead = 0;
   std::atomic<std::int32_t> mLastReadResult{0};
-  std::atomic<std::int32_t> WRITE_ROPRT{0};
   std::atomic<std::int32_t> mReading{0};
 
   zdev::ThreadRunner* mWorker = nullptr;

@@ -18,6 +18,7 @@
 #include "platform/wstr.h"
 #include "toolkit/edit.h"
 #include "toolkit/file_dialog.h"
+#include "toolkit/label.h"
 #include "toolkit/slider.h"
 
 using namespace DuiLib;
@@ -183,8 +184,10 @@ void CUpdateFwWnd::EnableControls(bool enable) {
     if (c) c->SetEnabled(enable);
 }
 
-void CUpdateFwWnd::SetTips(const std::u16string& text) {
-  if (m_pTips) m_pTips->SetText(text);
+void CUpdateFwWnd::SetTips(const std::u16string& text, bool failure) {
+  if (!m_pTips) return;
+  m_pTips->SetText(text);
+  if (auto* label = dynamic_cast<CLabelUI*>(m_pTips)) label->SetTextColor(failure ? fw::kFailureColor : fw::kStatusColor);
 }
 
 void CUpdateFwWnd::JoinWorker() {
@@ -250,9 +253,9 @@ LRESULT CUpdateFwWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL
         }
       } else if (m_engine && m_engine->LinkLost()) {
         // Neither the file nor the transfer is to blame: the processor is gone.
-        SetTips(fw::LanguageText(u"${device_plugout}"));
+        SetTips(fw::LanguageText(u"${device_plugout}"), true);
       } else {
-        SetTips(fw::LanguageText(uMsg == WM_UPGRADE_FAILED ? u"${update_fail}" : u"${load_fw_fail}"));
+        SetTips(fw::LanguageText(uMsg == WM_UPGRADE_FAILED ? u"${update_fail}" : u"${load_fw_fail}"), true);
       }
       fw::HandLinkBack(m_channel, m_engine.get());
       if (m_pendingClose >= 0) Close(static_cast<UINT>(m_pendingClose));
