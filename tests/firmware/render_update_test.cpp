@@ -79,7 +79,8 @@ TEST_P(RenderUpdate, ManualWindowMidTransfer) {
     uitest::Click(w, u"update_btn");
     ASSERT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == u"50%"; }));
     RenderEach(w, QStringLiteral("update_fw"), {u"progress"});
-    w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    // The user's close waits for the transfer; the program's own close stops it.
+    w->Close(0);
   });
   ShowUpdateFwWnd(nullptr, ch_.get(), image.c_str());
 }
@@ -94,7 +95,8 @@ TEST_P(RenderUpdate, ForcedUpdateWindowMidTransfer) {
     const std::u16string at50 = fw::FormatIntText(u"${update_progress_mcu}", {50});
     ASSERT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == at50; }));
     RenderEach(w, QStringLiteral("force_update"), {u"mcu_progress"});
-    w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    // The user's close waits for the transfer; the program's own close stops it.
+    w->Close(0);
   });
   ShowForceUpdateWnd(nullptr, ch_.get(), mcu.c_str(), flash.c_str());
 }

@@ -142,47 +142,32 @@ TEST_F(ManualUpdate, WithoutADeviceTheUpdateButtonDoesNothing) {
   EXPECT_EQ(ShowUpdateFwWnd(nullptr, ch_.get(), image.c_str()), 0);
 }
 
-TEST_F(ManualUpdate, RefusedFilesAndFailedTransfersLeaveTheDeviceUsable) {
+// A processor lost during the transfer is tried through the main window
+// (MainWindowUpdate.*), where its link ends and the next arrival connects it again.
+TEST_F(ManualUpdate, RefusedFilesKeepTheDeviceLinked) {
   const auto noKey = tmp_.Write("firmware.bin", fwimage::TestImage(100, 2, 19, 1));
-  const auto good = tmp_.Write("ZIVRA_QN2751_FLASH_UPG.bin", fwimage::TestImage(14 + 500, 2, 19, 1));
   const struct {
     const char* what;
     std::u16string path;
-    bool unplug;
-    const char16_t* text;
   } cases[] = {
-      {"a name without a key", noKey, false, u"${load_fw_fail}"},
-      {"no file chosen", u"", false, u"${load_fw_fail}"},
-      {"unplugged during the transfer", good, true, u"${update_fail}"},
+      {"a name without a key", noKey},
+      {"no file chosen", u""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     sim::SetBootMode(true);
-    Connect();
-    if (c.unplug) {
-      sim::Fault f;
-      f.kind = sim::FaultKind::kVanish;
-      f.match = sim::FaultMatch::kUpgradeBlock;
-      f.skip = 4;
-      sim::AddFault(f);
-    }
+    ASSERT_TRUE(ch_->Hand_Connect());
     uitest::AnswerNextModal([&](CWindowWnd* w) {
       uitest::Click(w, u"update_btn");
-      EXPECT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == Lang(c.text); }));
+      EXPECT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == Lang(u"${load_fw_fail}"); }));
       // A failure reads in the warning red, not in the colour of progress and success.
       EXPECT_EQ(static_cast<CLabelUI*>(uitest::Find(w, u"update_tips"))->GetTextColor(), 0xFFE5484Du);
       EXPECT_TRUE(uitest::Find(w, u"update_btn")->IsEnabled());
       EXPECT_EQ(ch_->sys_upg_status.load(), UPG_IDLE);
-      // A device still there takes commands again.
-      if (!c.unplug) {
-        EXPECT_EQ(ch_->mQueueEnabled.load(), 1);
-      }
+      EXPECT_TRUE(ch_->IsConnected());
       uitest::Click(w, u"cancel_btn");
     });
     EXPECT_EQ(ShowUpdateFwWnd(nullptr, ch_.get(), c.path.c_str()), 0);
-    sim::ClearFaults();
-    sim::Plug();
-    Connect();
   }
 }
 
@@ -198,7 +183,7 @@ TEST_F(ManualUpdate, ClosingDuringTheTransferStopsItWithoutReportingDone) {
   sim::AddFault(f);
   const auto image = tmp_.Write("ZIVRA_QN2751_FLASH_UPG.bin", fwimage::TestImage(14 + 500, 2, 19, 1));
   for (const bool byManager : {false, true}) {
-    SCOPED_TRACE(byManager ? "closed by the connect path" : "system close");
+    SCOPED_TRACE(byManager ? "closed by the connect path" : "closed by the program");
     sim::ClearFaults();
     sim::AddFault(f);
     std::u16string finalTips;
@@ -209,7 +194,10 @@ TEST_F(ManualUpdate, ClosingDuringTheTransferStopsItWithoutReportingDone) {
       if (byManager) {
         EXPECT_TRUE(fw::CloseUpdateFwWnd(1));
       } else {
+        // The user's close is refused during a transfer; the program's own stops it.
         w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(dynamic_cast<CUpdateFwWnd*>(w)->WorkerRunning());
+        w->Close(0);
       }
       // The thread is still winding down: the window stays until it has.
       EXPECT_NE(CWindowWnd::FromHandle(w->GetHWND()), nullptr);
