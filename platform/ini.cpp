@@ -45,7 +45,7 @@ std::u16string_view Trim(std::u16string_view s) {
   return s;
 }
 
-std::string ToFsPath(const std::u16string& p) { return wstr::WideToUtf8(p); }
+std::string ToFsPath(const std::u16string& p) { return wstr::WideToPath(p); }
 
 std::string EncodeUtf16(std::u16string_view t) {
   std::string out;

@@ -68,7 +68,7 @@ CDuiString CPaintManagerUI::GetInstancePath() {
   if (n > 0) exe.assign(buf, static_cast<size_t>(n));
   size_t slash = exe.find_last_of('/');
   std::string dir = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
-  return wstr::Utf8ToWide(dir);
+  return wstr::PathToWide(dir);
 }
 
 CDuiString CPaintManagerUI::GetCurrentPath() {
@@ -107,9 +107,9 @@ bool CPaintManagerUI::SetResourceZip(const void* data, unsigned int size, DuiStr
 }
 
 bool CPaintManagerUI::SetResourceZip(DuiStr fileName, DuiStr password) {
-  std::string path = wstr::WideToUtf8(GetResourcePath()) + wstr::WideToUtf8(fileName);
+  std::string path = wstr::WideToPath(GetResourcePath()) + wstr::WideToPath(fileName);
   std::ifstream in(path, std::ios::binary);
-  if (!in) in.open(wstr::WideToUtf8(fileName), std::ios::binary);
+  if (!in) in.open(wstr::WideToPath(fileName), std::ios::binary);
   if (!in) return false;
   std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto& st = res::GetState();
