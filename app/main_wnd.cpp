@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/main_wnd_dispatch.h"
+#include "app/main_wnd_index.h"
 #include "app/shell/dpi_ladder.h"
 #include "app/shell/language_texts.h"
 #include "app/shell/log.h"
@@ -14,19 +16,17 @@
 #include "app/shell/skin_setup.h"
 #include "core/link_pairs.h"
 #include "core/manager_hooks.h"
+#include "device/protocol.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/link_sel_wnd.h"
 #include "dialogs/loading_wnd.h"
 #include "dialogs/scene_wnd.h"
-#include "eqgraph/circle_progress.h"
 #include "firmware/force_update_wnd.h"
 #include "firmware/update_fw_wnd.h"
-#include "eqgraph/sbutton.h"
-#include "eqgraph/ui_equalizer.h"
-#include "eqgraph/ui_equalizer_ac.h"
 #include "platform/appmsg.h"
 #include "platform/device_events.h"
 #include "platform/format.h"
+#include "platform/screens.h"
 #include "platform/termination.h"
 #include "platform/wstr.h"
 #include "toolkit/builder.h"
@@ -36,9 +36,6 @@
 using namespace DuiLib;
 
 namespace {
-
-constexpr std::uint16_t kVendorId = 0x0483;
-constexpr std::uint16_t kProductId = 0x5750;
 
 const char16_t* const kConfirmOnly[3] = {u"${confirm}", nullptr, nullptr};
 
@@ -115,15 +112,19 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 // The start-up deletes the object after the message loop; it never deletes itself.
-void CMainWnd::OnFinalMessage(HWND hWnd) { WindowImplBase::OnFinalMessage(hWnd); }
+void CMainWnd::OnFinalMessage(HWND hWnd) {
+  HidCmdChannel::ReleaseWindowSlot(mEqualizerManager.cmdChannel.mMainWnd, hWnd);
+  WindowImplBase::OnFinalMessage(hWnd);
+}
 CDuiString CMainWnd::GetSkinFile() { return u"XML_MAIN"; }
 
-CControlUI* CMainWnd::CreateControl(DuiStr pstrClass) {
-  if (wstr::EqualsNoCase(pstrClass, u"CircleProgress")) return CCircleProgressUI::CreateInstance();
-  if (wstr::EqualsNoCase(pstrClass, u"Curve")) return UIEqualizer::CreateInstance();
-  if (wstr::EqualsNoCase(pstrClass, u"CurveAc")) return UIEqualizerAc::CreateInstance();
-  if (wstr::EqualsNoCase(pstrClass, u"SButton")) return CSButtonUI::CreateInstance();
-  return nullptr;
+CControlUI* CMainWnd::CreateControl(DuiStr pstrClass) { return mainwnd::CreateMainControl(pstrClass); }
+
+// The dispatch of the controls' notifications (main_wnd_dispatch.cpp), then the base's
+// handling, which consults the message map.
+void CMainWnd::Notify(TNotifyUI& msg) {
+  const mainwnd::DispatchTarget target{mEqualizerManager, m_pm, GetHWND(), mEditDpi, mOutputMenuChannel, mMenu};
+  if (mainwnd::Dispatch(target, msg)) WindowImplBase::Notify(msg);
 }
 
 bool CMainWnd::QueryControlText(DuiStr, DuiStr, CDuiString&) { return false; }
@@ -154,6 +155,12 @@ void CMainWnd::InitWindow() {
   //    size for it (the start-up centres it afterwards).
   const RECT widest = ApplyDpiLadder(&m_pm);
   PlaceOnWidestMonitor(this, &m_pm, widest);
+  // A ladder step too large for the monitor's work area (a panel or dock takes part of
+  // it) would put the window's edges off the screen: the next smaller step is taken.
+  RECT widestWork = widest;
+  for (const screens::Monitor& m : screens::List())
+    if (m.rect == widest) widestWork = m.work;
+  ApplyDpiWithin(this, &m_pm, mEditDpi, m_pm.GetDPIObj()->GetDPI(), widestWork);
   // 7. The manager finds and sets up its controls.
   mEqualizerManager.Init(&m_pm, GetHWND());
   // 8. One copy per user.
@@ -181,7 +188,7 @@ bool CMainWnd::RegisterDeviceNotify(const GUID& classGuid, HWND hWnd, HDEVNOTIFY
   *out = RegisterDeviceNotification(hWnd, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
   // The notices come from the machine's hidraw nodes in the product and from the
   // simulated processor in the demo and the tests.
-  const bool source = platform::StartDeviceEventSource(platform::HidId{kVendorId, kProductId});
+  const bool source = platform::StartDeviceEventSource(platform::HidId{zdev::kVendorId, zdev::kProductId});
   if (!*out || !source) {
     WriteLog(u"RegisterDeviceNotification");
     return false;
@@ -295,10 +302,7 @@ LRESULT CMainWnd::OnDeviceChange(WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   const auto* iface = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lParam);
   // The name is held to its buffer: it need not be terminated.
   std::u16string_view name(iface->dbcc_name, wstr::Len(iface->dbcc_name, 260));
-  const bool ours = name.find(u"HID") != std::u16string_view::npos &&
-                    name.find(u"5750") != std::u16string_view::npos &&
-                    name.find(u"0483") != std::u16string_view::npos;
-  if (!ours) return 0;
+  if (!mainwnd::IsProcessorInterface(name)) return 0;
   CloseOneMessageWindow();
   if (arrival)
     mEqualizerManager.DevicePlugin();

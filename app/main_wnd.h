@@ -79,26 +79,11 @@ class CMainWnd : public DuiLib::WindowImplBase {
   const platform::DisplayWatcher& DisplayWatch() const { return mDisplayWatcher; }
 
  private:
-  void OnControlClick(DuiLib::CControlUI* sender);
   LRESULT OnDeviceChange(WPARAM wParam, LPARAM lParam, BOOL& bHandled);
   void CloseOneMessageWindow();
   void RestartOnDisplayChange();
   void ShowLoading();
   void CloseLoading();
-
-  // Dispatch sections, one per notification type (main_wnd_dispatch.cpp).
-  void OnSelectChanged(DuiLib::TNotifyUI& msg);
-  void OnValueChanged(DuiLib::TNotifyUI& msg);
-  void OnValueStep(DuiLib::TNotifyUI& msg, bool up);
-  void OnReturn(DuiLib::TNotifyUI& msg);
-  void OnKillFocusNotify(DuiLib::TNotifyUI& msg);
-  void OnSetFocusNotify(DuiLib::TNotifyUI& msg);
-  void OnItemSelect(DuiLib::TNotifyUI& msg);
-  void OnEqualizer(DuiLib::TNotifyUI& msg, int kind);
-  // The focus ring of the edits (left and right arrows, Return in a band edit).
-  void MoveFocus(DuiLib::CControlUI* sender, bool forwards);
-  void MoveFocusDownBand(DuiLib::CControlUI* sender);
-  int BandsInUse();
 
   DuiLib::CEditUI* mEditDpi = nullptr;  // "edt_dpi", borrowed
   EqualizerManager mEqualizerManager;

@@ -1,8 +1,9 @@
 #include "app/main_wnd_focus.h"
 
+#include "app/main_wnd_dispatch.h"
 #include "app/main_wnd_index.h"
-#include "app/main_wnd.h"
 #include "app/shell/log.h"
+#include "core/equalizer_manager.h"
 #include "platform/wstr.h"
 #include "toolkit/manager.h"
 
@@ -53,7 +54,7 @@ std::optional<std::u16string> RingTarget(std::u16string_view sender, int i, bool
     if (fw) return i + 1 < kChannelCount ? Channel(u"edit_ch_delay_", i + 1) : std::u16string(u"hp_freq");
     return i >= 1 ? Channel(u"edit_ch_delay_", i - 1) : Channel(u"edit_ch_volume_", 5);
   }
-  return std::nullopt;  // "spk_delay_" and every other sender stay where they are
+  return std::nullopt;  // every other sender stays where it is
 }
 
 std::optional<std::u16string> BandColumnTarget(std::u16string_view sender, int i, int n) {
@@ -64,54 +65,57 @@ std::optional<std::u16string> BandColumnTarget(std::u16string_view sender, int i
   return std::nullopt;
 }
 
-}  // namespace mainwnd
-
 // ---------------------------------------------------------------- the window's side
 
 using namespace DuiLib;
 
-int CMainWnd::BandsInUse() {
-  const DspProfile& live = mEqualizerManager.currentProfile;
+namespace {
+
+int BandsInUse(const DispatchTarget& t) {
+  const DspProfile& live = t.manager.currentProfile;
   return live.GetEqSize(live.currChannel);
 }
 
-void CMainWnd::MoveFocus(CControlUI* sender, bool forwards) {
+}  // namespace
+
+void MoveFocus(const DispatchTarget& t, CControlUI* sender, bool forwards) {
   const CDuiString name = sender->GetName();
-  const int i = mainwnd::UserIndex(sender);
-  using mainwnd::Family;
-  if (mainwnd::IsBandEdit(name)) {
-    if (!mainwnd::InFamily(Family::kBand, i)) return;
+  const int i = UserIndex(sender);
+  if (IsBandEdit(name)) {
+    if (!InFamily(Family::kBand, i)) return;
     WriteLog(u"on eq %s killfocus index ", name);
     WriteLog(u"%d\n", i);
-  } else if (mainwnd::Matches(mainwnd::Match::kPrefix, name, u"edit_ch_volume_") ||
-             mainwnd::Matches(mainwnd::Match::kPrefix, name, u"edit_ch_delay_")) {
-    if (!mainwnd::InFamily(Family::kChannel, i)) return;
+  } else if (Matches(Match::kPrefix, name, u"edit_ch_volume_") || Matches(Match::kPrefix, name, u"edit_ch_delay_")) {
+    if (!InFamily(Family::kChannel, i)) return;
   }
-  const auto target = mainwnd::RingTarget(name, i, forwards, BandsInUse(), [this](std::u16string_view n) {
-    CControlUI* c = m_pm.FindControl(n);
+  CPaintManagerUI& pm = t.pm;
+  const auto target = RingTarget(name, i, forwards, BandsInUse(t), [&pm](std::u16string_view n) {
+    CControlUI* c = pm.FindControl(n);
     return c && c->IsEnabled();
   });
   if (!target) return;
   // The edit that loses the focus commits its value through its "killfocus".
-  if (CControlUI* c = m_pm.FindControl(*target)) c->SetFocus();
+  if (CControlUI* c = pm.FindControl(*target)) c->SetFocus();
 }
 
-void CMainWnd::MoveFocusDownBand(CControlUI* sender) {
+void MoveFocusDownBand(const DispatchTarget& t, CControlUI* sender) {
   // An edit that cannot take the focus (the frequency and Q edits in graphic mode) is
   // passed over down the column, so that Return always moves on and the sender commits.
-  const int n = BandsInUse();
+  const int n = BandsInUse(t);
   CDuiString name = sender->GetName();
-  int i = mainwnd::UserIndex(sender);
+  int i = UserIndex(sender);
   for (int hops = 0; hops < 3 * eqmodel::kBands; ++hops) {
-    const auto target = mainwnd::BandColumnTarget(name, i, n);
+    const auto target = BandColumnTarget(name, i, n);
     if (!target) return;
-    CControlUI* c = m_pm.FindControl(*target);
+    CControlUI* c = t.pm.FindControl(*target);
     if (!c || c == sender) return;
     if (c->IsEnabled() && c->IsVisible()) {
       c->SetFocus();
       return;
     }
     name = *target;
-    i = mainwnd::UserIndex(c);
+    i = UserIndex(c);
   }
 }
+
+}  // namespace mainwnd

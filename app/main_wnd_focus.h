@@ -12,7 +12,13 @@
 #include <string>
 #include <string_view>
 
+namespace DuiLib {
+class CControlUI;
+}
+
 namespace mainwnd {
+
+struct DispatchTarget;
 
 inline constexpr int kBandCount = 31;
 inline constexpr int kChannelCount = 6;
@@ -28,5 +34,10 @@ std::optional<std::u16string> RingTarget(std::u16string_view sender, int i, bool
 // Return in a band edit: "eq_freq_" i → "eq_q_" i → "eq_gain_" i → "eq_freq_" of the
 // next band in use (band 0 after the last).
 std::optional<std::u16string> BandColumnTarget(std::u16string_view sender, int i, int n);
+
+// The moves themselves on the target's window: the edit that loses the focus commits
+// its value through its "killfocus". A sender whose index lies outside its row stays.
+void MoveFocus(const DispatchTarget& target, DuiLib::CControlUI* sender, bool forwards);
+void MoveFocusDownBand(const DispatchTarget& target, DuiLib::CControlUI* sender);
 
 }  // namespace mainwnd

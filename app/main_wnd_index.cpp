@@ -1,8 +1,10 @@
 #include "app/main_wnd_index.h"
 
-#include <climits>
+#include <cstdio>
+#include <string>
 
 #include "app/main_wnd_focus.h"
+#include "device/protocol.h"
 #include "platform/wstr.h"
 
 namespace mainwnd {
@@ -33,28 +35,22 @@ bool InFamily(Family family, int i) {
   return false;
 }
 
-int WToI(std::u16string_view text) {
-  std::size_t p = 0;
-  auto space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
-  while (p < text.size() && space(text[p])) ++p;
-  bool negative = false;
-  if (p < text.size() && (text[p] == u'+' || text[p] == u'-')) negative = text[p++] == u'-';
-  long long v = 0;
-  for (; p < text.size() && text[p] >= u'0' && text[p] <= u'9'; ++p) {
-    v = v * 10 + (text[p] - u'0');
-    if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) v = -v;
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
-
-int UserIndex(const DuiLib::CControlUI* sender) { return sender ? WToI(sender->GetUserData()) : 0; }
+int UserIndex(const DuiLib::CControlUI* sender) { return sender ? wstr::LeadingInt(sender->GetUserData()) : 0; }
 
 bool IsBandEdit(std::u16string_view name) {
   return Matches(Match::kPrefix, name, u"eq_freq_") || Matches(Match::kPrefix, name, u"eq_q_") ||
          Matches(Match::kPrefix, name, u"eq_gain_");
+}
+
+bool IsProcessorInterface(std::u16string_view name) {
+  auto hex = [](unsigned id) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", id);
+    return wstr::Utf8ToWide(text);
+  };
+  static const std::u16string vendor = hex(zdev::kVendorId), product = hex(zdev::kProductId);
+  return name.find(u"HID") != std::u16string_view::npos && name.find(product) != std::u16string_view::npos &&
+         name.find(vendor) != std::u16string_view::npos;
 }
 
 }  // namespace mainwnd

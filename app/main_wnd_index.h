@@ -24,12 +24,15 @@ enum class Family {
 bool Matches(Match match, std::u16string_view name, std::u16string_view text);
 // Whether `i` is an index of the family (always true for kNone).
 bool InFamily(Family family, int i);
-// The runtime's _wtoi: leading white space, an optional sign, then decimal digits up to
-// the first other character; 0 without digits; a value beyond int saturates.
-int WToI(std::u16string_view text);
-// The sender's user data read with WToI (0 for no sender).
+// The sender's user data read as the runtime's _wtoi reads it (wstr::LeadingInt); 0 for
+// no sender.
 int UserIndex(const DuiLib::CControlUI* sender);
 // "eq_freq_", "eq_q_" or "eq_gain_".
 bool IsBandEdit(std::u16string_view name);
+
+// Whether a device-interface name of an arrival or removal notice names the processor:
+// it holds "HID" and the processor's vendor and product ids in hexadecimal (letter case
+// counts), as in "\\?\HID#VID_0483&PID_5750#...".
+bool IsProcessorInterface(std::u16string_view name);
 
 }  // namespace mainwnd

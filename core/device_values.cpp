@@ -28,6 +28,18 @@ std::u16string VolumeText(int value, bool off) { return off ? std::u16string(u"$
 
 void Ignored(const char16_t* what, int a, int b) { WriteLog(u"ignored %s reply (%d, %d)\n", what, a, b); }
 
+// A reported value held to the model's range, so that what the program shows and writes
+// into profile files it can read again; a value outside it is logged.
+// (The lowest end is the safe one: no delay, the lowest level.)
+template <typename T>
+T Limited(const char16_t* what, int ch, T v, T lo, T hi) {
+  if (v >= lo && v <= hi) return v;
+  const T held = v > hi ? hi : lo;  // a value that is no number at all takes the lowest
+  WriteLog(u"limited reported %s of channel %d from %.3f to %.3f\n", what, ch, static_cast<double>(v),
+           static_cast<double>(held));
+  return held;
+}
+
 }  // namespace
 
 void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
@@ -35,26 +47,26 @@ void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
   void* record = reinterpret_cast<void*>(lParam);
   const auto value = static_cast<std::int32_t>(lParam);
   switch (type) {
-    case 1: {  // source, as its device code 0x51..0x57
+    case DSP_SOURCE_SWITCH: {  // as its device code 0x51..0x57
       const int source = (value >= 0x51 && value <= 0x57) ? value - 0x51 : eqmodel::kSourceLowLevel;
       currentProfile.inputSource = source;
       ctl::SelectItem(mInputSource, source);
       return;
     }
-    case 2:  // main volume
+    case DSP_VOLUME:
       currentProfile.mainVolume = value;
       ctl::SetValue(mSliderMainVolume, value);
       if (mEditMainVolume)
         mEditMainVolume->SetText(VolumeText(
             value, mSliderMainVolume && mSliderMainVolume->GetValue() == mSliderMainVolume->GetMinValue()));
       return;
-    case 3:  // subwoofer volume
+    case DSP_SUBWOOFER_VOLUME:
       return;
-    case 4:
+    case DSP_MUTE:
       currentProfile.mainVolumeMute = value;
       ctl::Select(mMainMute, value != 0);
       return;
-    case 38:
+    case DSP_INPUT_THRESHOLD:
       currentProfile.inputThreshold = value;
       return;
     default:
@@ -62,20 +74,20 @@ void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
   }
   if (!record) return;
   switch (type) {
-    case 5:
-      ApplyFilter(*static_cast<FilterValue*>(record));
+    case DSP_FILTER:
+      ApplyFilter(*DspRecordIn<DSP_FILTER>(record));
       break;
-    case 6:
-      ApplyBand(*static_cast<EqBandValue*>(record));
+    case DSP_EQ_CH:
+      ApplyBand(*DspRecordIn<DSP_EQ_CH>(record));
       break;
-    case 7:
-      ApplyDelay(*static_cast<ChFloatValue*>(record));
+    case DSP_DELAY_CH:
+      ApplyDelay(*DspRecordIn<DSP_DELAY_CH>(record));
       break;
-    case 8:
-      ApplyTrim(*static_cast<ChFloatValue*>(record));
+    case DSP_TRIM_CH:
+      ApplyTrim(*DspRecordIn<DSP_TRIM_CH>(record));
       break;
-    case 9: {
-      const auto& v = *static_cast<ChIntValue*>(record);
+    case DSP_MUTE_CH: {
+      const auto& v = *DspRecordIn<DSP_MUTE_CH>(record);
       if (!ValidChannel(v.ch) || !ValidScene(v.scene)) {
         Ignored(u"mute", v.scene, v.ch);
         break;
@@ -88,8 +100,8 @@ void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
       }
       break;
     }
-    case 10: {
-      const auto& v = *static_cast<ChIntValue*>(record);
+    case DSP_PHASE_CH: {
+      const auto& v = *DspRecordIn<DSP_PHASE_CH>(record);
       if (!ValidChannel(v.ch) || !ValidScene(v.scene)) {
         Ignored(u"phase", v.scene, v.ch);
         break;
@@ -105,20 +117,20 @@ void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
       }
       break;
     }
-    case 11:
-      ApplyMix(*static_cast<MixValue*>(record));
+    case DSP_MIX_CH:
+      ApplyMix(*DspRecordIn<DSP_MIX_CH>(record));
       break;
-    case 13:
-      ApplySpeakerType(*static_cast<ChIntValue*>(record));
+    case DSP_CH_TYPE:
+      ApplySpeakerType(*DspRecordIn<DSP_CH_TYPE>(record));
       break;
-    case 14:
-      ApplyLink(*static_cast<LinkValue*>(record));
+    case DSP_CH_LINK:
+      ApplyLink(*DspRecordIn<DSP_CH_LINK>(record));
       break;
-    case 15:
-      ApplyLock(*static_cast<LockValue*>(record));
+    case DSP_CH_LOCK:
+      ApplyLock(*DspRecordIn<DSP_CH_LOCK>(record));
       break;
-    case 18: {
-      const auto& v = *static_cast<ChIntValue*>(record);
+    case DSP_EQ_BYPASS: {
+      const auto& v = *DspRecordIn<DSP_EQ_BYPASS>(record);
       if (!ValidChannel(v.ch) || !ValidScene(v.scene)) {
         Ignored(u"bypass", v.scene, v.ch);
         break;
@@ -132,11 +144,11 @@ void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
       }
       break;
     }
-    case 36:
-      ApplyMixTrim(*static_cast<InputMixTrimValue*>(record));
+    case DSP_INPUT_MIX_CH_TRIM:
+      ApplyMixTrim(*DspRecordIn<DSP_INPUT_MIX_CH_TRIM>(record));
       break;
-    case 39: {
-      const auto& v = *static_cast<InputNoiseValue*>(record);
+    case DSP_INPUT_NOISE: {
+      const auto& v = *DspRecordIn<DSP_INPUT_NOISE>(record);
       for (int ch = v.ch_x; ch <= v.ch_y; ++ch) {
         if (ch < 0 || ch >= 16) break;
         WriteLog(u"in_ch(%d): noise = %fdB\n", ch, static_cast<double>(v.noise[ch]));
@@ -144,8 +156,9 @@ void EqualizerManager::ReadDspValueCallback(WPARAM type, LPARAM lParam) {
       break;
     }
     default:
-      // 32, 33, 34, 48, 49 (input trim, mute and phase, trim and delay links) and every
-      // other kind that reaches the main window with a record: released unread.
+      // DSP_INPUT_TRIM_CH, DSP_INPUT_CH_MUTE, DSP_INPUT_CH_PHASE, DSP_CH_TRIM_LINK,
+      // DSP_CH_DELAY_LINK and every other kind that reaches the main window with a
+      // record: released unread.
       break;
   }
   std::free(record);
@@ -159,10 +172,10 @@ void EqualizerManager::ApplyFilter(const FilterValue& v) {
   DspProfile& p = v.scene == 0 ? currentProfile : sceneArray[v.scene - 1];
   Crossover& x = p.channels[v.ch].crossover;
   x.SetHpFs(v.hp_freq);
-  x.SetHpSlope(v.hp_slope);
+  x.SetHpSlope(Limited(u"high-pass slope", v.ch, v.hp_slope, 0, eqmodel::kMaxSlope));
   x.SetHpType(v.hp_type);
   x.SetLpFs(v.lp_freq);
-  x.SetLpSlope(v.lp_slope);
+  x.SetLpSlope(Limited(u"low-pass slope", v.ch, v.lp_slope, 0, eqmodel::kMaxSlope));
   x.SetLpType(v.lp_type);
   if (v.scene != 0 || v.ch != currentProfile.currChannel) return;
   // Items by the stored (clamped) values: a reported slope or type outside the combos
@@ -187,21 +200,21 @@ void EqualizerManager::ApplyBand(const EqBandValue& v) {
     return;
   }
   EqBand& b = ch.eqArray[v.band];
-  b.freq = v.freq;
-  b.q = v.q;
-  b.gain = v.gain;
+  b.freq = Limited(u"band frequency", v.ch, static_cast<std::int32_t>(v.freq), eqmodel::kMinFreq, eqmodel::kMaxFreq);
+  b.q = Limited(u"band Q", v.ch, static_cast<float>(v.q), eqmodel::kMinQ, eqmodel::kMaxQ);
+  b.gain = Limited(u"band gain", v.ch, static_cast<float>(v.gain), eqmodel::kMinBandGainDb, eqmodel::kMaxBandGainDb);
   if (v.scene != 0) return;
   b.enable = true;
   if (v.ch != currentProfile.currChannel) return;
   const int i = v.band;
   const bool bypassed = ch.bypass;
-  const float shown = bypassed ? 0.0f : v.gain;
+  const float shown = bypassed ? 0.0f : b.gain;
   // The slider shows tenths of a dB rounded to the nearest step.
-  ctl::SetValue(mEqSlider[i], bypassed ? 0 : static_cast<int>(std::lround(static_cast<double>(v.gain) * 10.0)));
-  ctl::SetText(mEqFreq[i], fmt16::FormatW(u"%d", v.freq));
+  ctl::SetValue(mEqSlider[i], bypassed ? 0 : static_cast<int>(std::lround(static_cast<double>(b.gain) * 10.0)));
+  ctl::SetText(mEqFreq[i], fmt16::FormatW(u"%d", b.freq));
   ctl::SetText(mEqGain[i], fmt16::FormatW(u"%.1f", static_cast<double>(shown)));
-  ctl::SetText(mEqQ[i], fmt16::FormatW(u"%.2f", static_cast<double>(v.q)));
-  ctl::Select(mPtEnable[i], !bypassed && v.gain != 0.0f);
+  ctl::SetText(mEqQ[i], fmt16::FormatW(u"%.2f", static_cast<double>(b.q)));
+  ctl::Select(mPtEnable[i], !bypassed && b.gain != 0.0f);
 }
 
 void EqualizerManager::ApplyDelay(const ChFloatValue& v) {
@@ -209,12 +222,13 @@ void EqualizerManager::ApplyDelay(const ChFloatValue& v) {
     Ignored(u"delay", v.scene, v.ch);
     return;
   }
+  const float delay = Limited(u"delay", v.ch, static_cast<float>(v.value), 0.0f, eqmodel::kMaxDelayMs);
   if (v.scene != 0) {
-    sceneArray[v.scene - 1].channels[v.ch].delay = v.value;
+    sceneArray[v.scene - 1].channels[v.ch].delay = delay;
     return;
   }
-  currentProfile.channels[v.ch].delay = v.value;
-  const int t = ctl::TruncToInt(v.value * 1000.0f);
+  currentProfile.channels[v.ch].delay = delay;
+  const int t = ctl::TruncToInt(delay * 1000.0f);
   std::u16string text;
   switch (ctl::CurSel(mChDelayUnit)) {
     case 1:
@@ -224,10 +238,10 @@ void EqualizerManager::ApplyDelay(const ChFloatValue& v) {
       text = fmt16::FormatW(u"%d", RoundHalfAway(static_cast<float>(t) * 204.0f / 15.0f / 1000.0f));
       break;
     default:
-      text = fmt16::FormatW(u"%.3f", static_cast<double>(v.value));
+      text = fmt16::FormatW(u"%.3f", static_cast<double>(delay));
       break;
   }
-  WriteLog(u"update UI ch_delay->ch = %d, Delay %.3f\n", v.ch, static_cast<double>(v.value));
+  WriteLog(u"update UI ch_delay->ch = %d, Delay %.3f\n", v.ch, static_cast<double>(delay));
   ctl::SetText(mEditChDelay[v.ch], text);
   ctl::SetValue(mSliderChDelay[v.ch], t);
 }
@@ -237,15 +251,16 @@ void EqualizerManager::ApplyTrim(const ChFloatValue& v) {
     Ignored(u"trim", v.scene, v.ch);
     return;
   }
+  const float level = Limited(u"level", v.ch, static_cast<float>(v.value), eqmodel::kMinLevelDb, eqmodel::kMaxLevelDb);
   if (v.scene != 0) {
-    sceneArray[v.scene - 1].channels[v.ch].gain = v.value;
+    sceneArray[v.scene - 1].channels[v.ch].gain = level;
     return;
   }
-  currentProfile.channels[v.ch].gain = v.value;
+  currentProfile.channels[v.ch].gain = level;
   DuiLib::CSliderUI* s = mSliderChVolume[v.ch];
-  ctl::SetValue(s, ctl::TruncToInt(v.value * 10.0f));
-  WriteLog(u"set channel %d volume to %.1fdB\n", v.ch, static_cast<double>(v.value));
-  ctl::SetText(mEditChVolume[v.ch], VolumeText(ctl::TruncToInt(v.value), s && s->GetValue() == s->GetMinValue()));
+  ctl::SetValue(s, ctl::TruncToInt(level * 10.0f));
+  WriteLog(u"set channel %d volume to %.1fdB\n", v.ch, static_cast<double>(level));
+  ctl::SetText(mEditChVolume[v.ch], VolumeText(ctl::TruncToInt(level), s && s->GetValue() == s->GetMinValue()));
 }
 
 void EqualizerManager::ApplyMix(const MixValue& v) {
@@ -387,7 +402,7 @@ void EqualizerManager::ReadMcuValueCallback(WPARAM type, LPARAM lParam) {
   void* record = reinterpret_cast<void*>(lParam);
   if (!record) return;
   if (type == MCU_VALUE_HANDSHAKE) {
-    const auto& h = *static_cast<HandshakeInfo*>(record);
+    const auto& h = *ReplyRecordIn<MCMD_MCU, MCU_HANDSHAKE>(record);
     currentProfile.model = h.model;
     currentProfile.masterVersion = h.master_version;
     currentProfile.slaveVersion = h.slave_version;
@@ -401,17 +416,17 @@ void EqualizerManager::ReadMcuValueCallback(WPARAM type, LPARAM lParam) {
     return;
   }
   if (type == MCU_VALUE_FLASH_VERSION) {
-    const auto& f = *static_cast<FlashVersion*>(record);
+    const auto& f = *ReplyRecordIn<MCMD_MCU, MCU_FLASH_VERSION>(record);
     for (int i = 0; i < 4; ++i) currentProfile.flashVersion[i] = f.digit[i];
   }
-  // The password record (13) and any other record are released unread.
+  // The password record and any other record are released unread.
   std::free(record);
 }
 
 void EqualizerManager::ReadSenceValueCallback(WPARAM type, LPARAM lParam) {
   WriteLog(u"ReadSenceValueCallback 0x%02x\n", static_cast<int>(type));
-  if (type != SCENE_VALUE_NAME) return;  // 14 carries the scene number, no record
-  auto* record = reinterpret_cast<SceneNameValue*>(lParam);
+  if (type != SCENE_VALUE_NAME) return;  // the current scene comes as a number, no record
+  auto* record = ReplyRecordIn<MCMD_SCENE, SCENE_NAME>(reinterpret_cast<void*>(lParam));
   if (!record) return;
   if (record->index >= 0 && record->index < eqmodel::kScenes) {
     const auto* bytes = reinterpret_cast<const char*>(record->name);

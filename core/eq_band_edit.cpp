@@ -22,6 +22,9 @@ bool Near(float a, float b, double limit) { return std::fabs(static_cast<double>
 
 int GainToSlider(float g) { return eqtext::RoundToInt(static_cast<double>(g) * 10.0); }
 
+std::u16string FormatQ(float q) { return fmt16::FormatW(u"%.2f", static_cast<double>(q)); }
+std::u16string FormatGain(float g) { return fmt16::FormatW(u"%.1f", static_cast<double>(g)); }
+
 }  // namespace
 
 std::uint8_t EqualizerManager::LiveScene() const { return static_cast<std::uint8_t>(currentProfile.targetScene); }
@@ -123,13 +126,20 @@ void EqualizerManager::EqualizerCallback(int index, int cmd) {
   const int b = index;
   if (!IsValidBand(c, b) || b >= UIEqualizer::kMaxBands) return;
   const EqBand& dragged = mEqualizer->mBands[b];
-  const float g = dragged.gain;
+  // Held on the 0.1 dB grid the band command carries.
+  const float g = eqtext::GainOnGrid(dragged.gain);
   const float q = dragged.q;
   const std::int32_t f = dragged.freq;
   // The control holds what the row shows (gain 0 for a bypassed channel or a switched-off
   // band); a notification that leaves those values as they are, as hovering a point does,
   // changes nothing.
-  if (BandShowsValues(c, b, f, q, g)) return;
+  if (BandShowsValues(c, b, f, q, g)) {
+    // A release between two grid steps leaves the point where the pointer let go; it
+    // goes back to the gain held.
+    if (dragged.gain != live::ShownGain(currentProfile.channels[c], currentProfile.channels[c].eqArray[b]))
+      UpdateEqualizer(b);
+    return;
+  }
 
   CommandBatch batch;
   GiveUpBypassedGains(batch);
@@ -159,25 +169,41 @@ void EqualizerManager::SetChEqEdit(int band) {
   const int c = currentProfile.currChannel;
   const bool haveChannel = live::ValidChannel(c);
 
-  std::int32_t f = eqtext::ParseFrequency(mEqFreq[b] ? std::u16string(mEqFreq[b]->GetText()) : std::u16string());
-  if (f < eqmodel::kMinFreq || f > eqmodel::kMaxFreq)
-    f = haveChannel ? currentProfile.channels[c].eqArray[b].freq : eqmodel::kMinFreq;
+  // Each edit that still shows the stored value, or holds no number, keeps the stored
+  // value exactly; the edits show what is then stored.
+  const EqBand stored = haveChannel ? currentProfile.channels[c].eqArray[b] : EqBand(0.0f, eqmodel::kDefaultQ, eqmodel::kMinFreq, true);
+  const float storedGain = haveChannel ? live::ShownGain(currentProfile.channels[c], stored) : 0.0f;
+
+  const std::u16string freqText = mEqFreq[b] ? std::u16string(mEqFreq[b]->GetText()) : std::u16string();
+  std::int32_t f = stored.freq;
+  if (freqText != fmt16::FormatW(u"%d", stored.freq) && eqtext::ReadFrequency(freqText, &f) &&
+      (f < eqmodel::kMinFreq || f > eqmodel::kMaxFreq))
+    f = stored.freq;
   ctl::SetText(mEqFreq[b], fmt16::FormatW(u"%d", f));
 
-  double qv = eqtext::LeadingReal(mEqQ[b] ? std::u16string(mEqQ[b]->GetText()) : std::u16string());
-  if (qv > eqmodel::kMaxQ) qv = eqmodel::kMaxQ;
-  if (qv < eqmodel::kMinQ) qv = eqmodel::kMinQ;
-  const float q = static_cast<float>(qv);
-  ctl::SetText(mEqQ[b], fmt16::FormatW(u"%.2f", static_cast<double>(q)));
+  const std::u16string qText = mEqQ[b] ? std::u16string(mEqQ[b]->GetText()) : std::u16string();
+  float q = stored.q;
+  double qv = 0.0;
+  if (qText != FormatQ(stored.q) && eqtext::ReadLeadingReal(qText, &qv)) {
+    if (qv > eqmodel::kMaxQ) qv = eqmodel::kMaxQ;
+    if (qv < eqmodel::kMinQ) qv = eqmodel::kMinQ;
+    q = static_cast<float>(qv);
+  }
+  ctl::SetText(mEqQ[b], FormatQ(q));
 
-  double gv = eqtext::LeadingReal(mEqGain[b] ? std::u16string(mEqGain[b]->GetText()) : std::u16string());
+  // The gain is held on the 0.1 dB grid the band command carries, so the edit, the
+  // slider, the curve and the processor agree.
+  const std::u16string gainText = mEqGain[b] ? std::u16string(mEqGain[b]->GetText()) : std::u16string();
   const int lo = mEqSlider[b] ? mEqSlider[b]->GetMinValue() / 10 : -18;
   const int hi = mEqSlider[b] ? mEqSlider[b]->GetMaxValue() / 10 : 12;
-  if (gv < lo || gv > hi) {
-    gv = gv < lo ? lo : hi;
-    ctl::SetText(mEqGain[b], fmt16::FormatW(u"%.1f", gv));
+  float g = storedGain;
+  double gv = 0.0;
+  if (gainText != FormatGain(storedGain) && eqtext::ReadLeadingReal(gainText, &gv)) {
+    if (gv < lo) gv = lo;
+    if (gv > hi) gv = hi;
+    g = eqtext::GainOnGrid(gv);
   }
-  const float g = static_cast<float>(gv);
+  ctl::SetText(mEqGain[b], FormatGain(g));
   ctl::SetValue(mEqSlider[b], GainToSlider(g));
   WriteLog(u"freqValue(%d) ,qValue(%f) ,gainValue(%.1f)\n", f, static_cast<double>(q), static_cast<double>(g));
 
@@ -209,7 +235,9 @@ void EqualizerManager::SetChEqSlider(int band) {
   std::int32_t f = eqtext::ParseFrequency(mEqFreq[b] ? std::u16string(mEqFreq[b]->GetText()) : std::u16string());
   if (f < eqmodel::kMinFreq || f > eqmodel::kMaxFreq)
     f = live::ValidChannel(c) ? currentProfile.channels[c].eqArray[b].freq : eqmodel::kMinFreq;
-  double qv = eqtext::LeadingReal(mEqQ[b] ? std::u16string(mEqQ[b]->GetText()) : std::u16string());
+  // A Q text without a number keeps the stored Q.
+  double qv = live::ValidChannel(c) ? currentProfile.channels[c].eqArray[b].q : eqmodel::kDefaultQ;
+  eqtext::ReadLeadingReal(mEqQ[b] ? std::u16string(mEqQ[b]->GetText()) : std::u16string(), &qv);
   if (qv > eqmodel::kMaxQ) qv = eqmodel::kMaxQ;
   if (qv < eqmodel::kMinQ) qv = eqmodel::kMinQ;
   const float q = static_cast<float>(qv);

@@ -31,11 +31,23 @@ void EqualizerManager::QueueFilterWithPartner(CommandBatch& batch, bool highPass
 
 void EqualizerManager::SetFreqEdit(bool highPass) {
   DuiLib::CEditUI* edit = highPass ? mHpFreq : mLpFreq;
-  const std::int32_t v = eqtext::ParseFrequency(edit ? std::u16string(edit->GetText()) : std::u16string());
-  WriteLog(highPass ? u"set hp freq to %d \n" : u"set lp freq to %d \n", v);
+  const std::u16string text = edit ? std::u16string(edit->GetText()) : std::u16string();
   const int c = currentProfile.currChannel;
   if (!live::ValidChannel(c)) return;
   Crossover& x = currentProfile.channels[c].crossover;
+  const std::u16string shown = fmt16::FormatW(u"%dHz", highPass ? x.GetHpFs() : x.GetLpFs());
+  // What the edit shows for the stored frequency is no edit (Return, then the focus
+  // loss, commit the same text twice).
+  if (text == shown) return;
+  std::int32_t v = 0;
+  if (!eqtext::ReadFrequency(text, &v)) {
+    // A text without a number keeps the stored frequency (never 20 Hz, which would take
+    // a tweeter's protection away) and shows it again.
+    ctl::SetText(edit, shown);
+    if (edit) edit->SetSelAll();
+    return;
+  }
+  WriteLog(highPass ? u"set hp freq to %d \n" : u"set lp freq to %d \n", v);
   std::int32_t e = v < eqmodel::kMinFreq ? eqmodel::kMinFreq : v > eqmodel::kMaxFreq ? eqmodel::kMaxFreq : v;
   if (highPass && v > x.GetLpFs()) e = x.GetLpFs();
   if (!highPass && v < x.GetHpFs()) e = x.GetHpFs();

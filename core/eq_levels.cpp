@@ -1,23 +1,39 @@
 // Per-channel level, delay, mute and phase, and the main volume and mute. A level change
 // follows the linked partner (by the same distance) or, without a partner, the mirrored
 // subwoofer (to the same value); delay, mute and phase concern one channel only.
+#include "app/shell/language_texts.h"
 #include "app/shell/log.h"
 #include "core/control_util.h"
 #include "core/eq_value_text.h"
 #include "core/live_edit_support.h"
 #include "platform/format.h"
+#include "platform/wstr.h"
 #include "toolkit/resources.h"
 
 namespace {
 
 constexpr char16_t kOffKey[] = u"${off}";
 
-// The edit shows the "${off}" text: the key itself, or its text in the current language
-// (what the user sees, and may type).
-bool ShowsOffText(const DuiLib::CEditUI* edit) {
+// A text that stands for the lowest level: the "${off}" key the edit was given, "off" in
+// any letter case, or the text of "${off}" in either language (what the user sees in one
+// language, or may have learnt in the other).
+bool ReadsAsOff(const DuiLib::CEditUI* edit) {
   if (!edit) return false;
   if (edit->GetRawText() == kOffKey) return true;
-  return edit->GetText() == DuiLib::CResourceManager::GetInstance()->GetText(kOffKey);
+  std::u16string text(edit->GetText());
+  const std::size_t first = text.find_first_not_of(u" \t");
+  if (first == std::u16string::npos) return false;
+  text = text.substr(first, text.find_last_not_of(u" \t") - first + 1);
+  if (wstr::EqualsNoCase(text, u"off")) return true;
+  for (const std::u16string& off : LanguageTexts::Instance().TextsInEveryLanguage(kOffKey))
+    if (wstr::EqualsNoCase(text, off)) return true;
+  return false;
+}
+
+// The edit still shows `shown`, the text written for the stored value (the "${off}" key
+// standing for its text).
+bool StillShows(const DuiLib::CEditUI* edit, const std::u16string& shown) {
+  return edit && std::u16string(edit->GetRawText()) == shown;
 }
 
 // Slider units of a level: tenths of a dB, rounded.
@@ -105,12 +121,22 @@ void EqualizerManager::SetChVolumeEdit(int ch) {
   DuiLib::CSliderUI* slider = mSliderChVolume[ch];
   const int lo = slider ? slider->GetMinValue() / 10 : -60;
   const int hi = slider ? slider->GetMaxValue() / 10 : 0;
-  // The "${off}" text stands for the lowest level.
-  int v = ShowsOffText(edit) ? lo : eqtext::LeadingInt(edit ? std::u16string(edit->GetText()) : std::u16string());
+  ChannelConfig& cfg = currentProfile.channels[ch];
+  // A commit of what the edit shows for the stored level (a focus loss after Return, or
+  // an untouched edit) is no edit: a level of -12.5 dB shows -12dB and stays -12.5.
+  const int stored = LevelToSlider(cfg.gain);
+  const bool storedAtMin = slider && stored <= slider->GetMinValue();
+  if (StillShows(edit, fmt16::FormatW(u"%ddB", stored / 10)) || (storedAtMin && ReadsAsOff(edit))) return;
+  int v = lo;
+  // The "${off}" text stands for the lowest level; a text without a number keeps the
+  // stored level (never the loudest, 0 dB) and shows it again.
+  if (!ReadsAsOff(edit) && !eqtext::ReadLeadingInt(edit ? std::u16string(edit->GetText()) : std::u16string(), &v)) {
+    ShowChannelLevel(ch, true);
+    return;
+  }
   v = v < lo ? lo : v > hi ? hi : v;
   ctl::SetValue(slider, v * 10);
   ctl::SetText(edit, v == lo ? std::u16string(kOffKey) : fmt16::FormatW(u"%ddB", v));
-  ChannelConfig& cfg = currentProfile.channels[ch];
   const float level = static_cast<float>(v);
   if (cfg.gain == level) return;
   const int deltaUnits = v * 10 - LevelToSlider(cfg.gain);
@@ -163,9 +189,22 @@ void EqualizerManager::SetChDelayEdit(int ch) {
   DuiLib::CEditUI* edit = mEditChDelay[ch];
   const std::u16string text = edit ? std::u16string(edit->GetText()) : std::u16string();
   WriteLog(u"channel %d delay edit value %.3f\n", ch, eqtext::LeadingReal(text));
-  std::u16string shown;
-  const float ms = eqtext::DelayFromText(text, ctl::CurSel(mChDelayUnit), &shown);
-  ctl::SetText(edit, shown);
+  const int unit = ctl::CurSel(mChDelayUnit);
+  // What the edit shows for the stored delay is no edit: 14.958 ms shows 518 cm, which
+  // read back would be 14.971 ms.
+  const std::u16string shown =
+      eqtext::DelayText(eqtext::TruncToInt(static_cast<double>(currentProfile.channels[ch].delay) * 1000.0), unit);
+  if (text == shown) return;
+  double typed = 0.0;
+  if (!eqtext::ReadLeadingReal(text, &typed)) {
+    // A text without a number keeps the stored delay and shows it again.
+    ctl::SetText(edit, shown);
+    if (edit) edit->SetSelAll();
+    return;
+  }
+  std::u16string written;
+  const float ms = eqtext::DelayFromText(text, unit, &written);
+  ctl::SetText(edit, written);
   currentProfile.channels[ch].delay = ms;
   ctl::SetValue(mSliderChDelay[ch], eqtext::TruncToInt(static_cast<double>(ms) * 1000.0));
   if (edit) edit->SetSelAll();
@@ -223,9 +262,22 @@ void EqualizerManager::SetMainMute() {
 void EqualizerManager::SetMainVolumeEdit() {
   if (!mSliderMainVolume) return;
   DuiLib::CSliderUI* s = mSliderMainVolume;
-  int v = ShowsOffText(mEditMainVolume) ? -60
-                                        : eqtext::LeadingInt(mEditMainVolume ? std::u16string(mEditMainVolume->GetText())
-                                                                             : std::u16string());
+  const int stored = currentProfile.mainVolume;
+  const bool storedAtMin = stored <= s->GetMinValue();
+  // What the edit shows for the stored volume is no edit.
+  if (StillShows(mEditMainVolume, storedAtMin ? std::u16string(kOffKey) : fmt16::FormatW(u"%ddB", stored)) ||
+      (storedAtMin && ReadsAsOff(mEditMainVolume)))
+    return;
+  int v = -60;
+  if (!ReadsAsOff(mEditMainVolume) &&
+      !eqtext::ReadLeadingInt(mEditMainVolume ? std::u16string(mEditMainVolume->GetText()) : std::u16string(), &v)) {
+    // A text without a number keeps the stored volume (never the loudest) and shows it.
+    s->SetValue(stored);
+    ctl::SetText(mEditMainVolume, s->GetValue() == s->GetMinValue() ? std::u16string(kOffKey)
+                                                                     : fmt16::FormatW(u"%ddB", stored));
+    if (mEditMainVolume) mEditMainVolume->SetSelAll();
+    return;
+  }
   v = v < s->GetMinValue() ? s->GetMinValue() : v > s->GetMaxValue() ? s->GetMaxValue() : v;
   WriteLog(u"on main volume edit change to %d dB\n", v);
   s->SetValue(v);
@@ -245,10 +297,6 @@ void EqualizerManager::SetMainVolumeUp(bool up) {
   SetMainVolumeSlider();
 }
 
-// Focus changes around the delay strips and the speaker delay edits, which this layout
-// does not have, need nothing.
+// Focus changes around the delay strips need nothing.
 void EqualizerManager::HideChDelaySlider() {}
 void EqualizerManager::ShowChDelaySlider(int) {}
-void EqualizerManager::SetSpkDelayEdit(int) {}
-void EqualizerManager::OnSpkDelayFocus(int) {}
-void EqualizerManager::SetSpkDelayUp(int, bool) {}

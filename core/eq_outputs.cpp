@@ -216,9 +216,10 @@ void EqualizerManager::SetOutputLink() {
     currentProfile.CopyChannel(pr.from, pr.to);
     currentProfile.linkOutputs[pr.from] = pr.to;
     currentProfile.linkOutputs[pr.to] = pr.from;
-    // The output that receives the copy first, its source second.
-    list.push_back(static_cast<std::uint8_t>(pr.to));
+    // The source output first, the output that receives the copy second: the processor
+    // copies each pair's first output onto its second, as the record did just now.
     list.push_back(static_cast<std::uint8_t>(pr.from));
+    list.push_back(static_cast<std::uint8_t>(pr.to));
     ++linked;
   }
   currentProfile.linkMode = 1;

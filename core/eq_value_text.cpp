@@ -7,6 +7,7 @@
 
 #include "core/model_constants.h"
 #include "platform/format.h"
+#include "platform/wstr.h"
 
 namespace eqtext {
 
@@ -22,27 +23,21 @@ std::size_t SkipSpace(std::u16string_view text, std::size_t i) {
 
 }  // namespace
 
-std::int32_t LeadingInt(std::u16string_view text) {
+bool ReadLeadingInt(std::u16string_view text, std::int32_t* out) {
   std::size_t i = SkipSpace(text, 0);
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  // Accumulate as a negative number so INT32_MIN fits; stop adding digits once past the
-  // limit (the rest of the digits cannot bring it back).
-  constexpr std::int64_t kLimit = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
-  std::int64_t magnitude = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
-    if (magnitude <= kLimit) magnitude = magnitude * 10 + (text[i] - u'0');
-  }
-  if (negative) {
-    return magnitude >= kLimit ? std::numeric_limits<std::int32_t>::min() : static_cast<std::int32_t>(-magnitude);
-  }
-  return magnitude >= kLimit ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(magnitude);
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+  if (i >= text.size() || !IsDigit(text[i])) return false;
+  *out = wstr::LeadingInt(text);
+  return true;
 }
 
 double LeadingReal(std::u16string_view text) {
+  double v = 0.0;
+  ReadLeadingReal(text, &v);
+  return v;
+}
+
+bool ReadLeadingReal(std::u16string_view text, double* out) {
   std::size_t i = SkipSpace(text, 0);
   bool negative = false;
   if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
@@ -60,29 +55,55 @@ double LeadingReal(std::u16string_view text) {
       break;
     }
   }
-  if (ascii.empty() || ascii[0] == '+' || ascii[0] == '-') return 0.0;  // a second sign
+  if (ascii.empty() || ascii[0] == '+' || ascii[0] == '-') return false;  // a second sign
   double value = 0.0;
   const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value,
                                          std::chars_format::general);
-  if (ec != std::errc() || end == ascii.data() || !std::isfinite(value)) return 0.0;
-  return negative ? -value : value;
+  if (ec != std::errc() || end == ascii.data() || !std::isfinite(value)) return false;
+  *out = negative ? -value : value;
+  return true;
 }
 
 std::int32_t ParseFrequency(std::u16string_view text) {
+  std::int32_t v = 0;
+  ReadFrequency(text, &v);
+  return v;
+}
+
+bool ReadFrequency(std::u16string_view text, std::int32_t* out) {
   std::size_t letter = std::u16string_view::npos;
   if (text.size() > 1) {
     letter = text.find(u'K', 1);
     if (letter == std::u16string_view::npos) letter = text.find(u'k', 1);
   }
-  if (letter == std::u16string_view::npos) return LeadingInt(text);
-  const std::int64_t whole = LeadingInt(text.substr(0, letter));
+  if (letter == std::u16string_view::npos) return ReadLeadingInt(text, out);
+  std::u16string before(text.substr(0, letter));
+  const std::size_t point = before.find_first_of(u".,");
+  if (point != std::u16string::npos) {
+    // A number in kHz with its decimal point (or comma): "3.5k" is 3500 Hz.
+    before[point] = u'.';
+    double khz = 0.0;
+    if (!ReadLeadingReal(before, &khz)) return false;
+    *out = RoundToInt(khz * 1000.0);
+    return true;
+  }
+  std::int32_t wholeValue = 0;
+  if (!ReadLeadingInt(before, &wholeValue)) return false;
+  const std::int64_t whole = wholeValue;
   const char16_t next = letter + 1 < text.size() ? text[letter + 1] : u'\0';
   const std::int64_t digit = IsDigit(next) ? next - u'0' : 0;
   const std::int64_t v = (whole * 10 + digit) * 100;
-  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v);
+  if (v > std::numeric_limits<std::int32_t>::max()) {
+    *out = std::numeric_limits<std::int32_t>::max();
+  } else if (v < std::numeric_limits<std::int32_t>::min()) {
+    *out = std::numeric_limits<std::int32_t>::min();
+  } else {
+    *out = static_cast<std::int32_t>(v);
+  }
+  return true;
 }
+
+float GainOnGrid(double gain) { return static_cast<float>(RoundToInt(gain * 10.0)) / 10.0f; }
 
 std::int32_t StepLogFreq(std::int32_t freq, bool up) {
   constexpr int kSteps = 200;

@@ -10,12 +10,6 @@
 #include "platform/appmsg.h"
 #include "platform/wstr.h"
 
-DuiLib::CControlUI* CreateMainControl(std::u16string_view tag) {
-  if (wstr::EqualsNoCase(tag, u"Curve")) return new UIEqualizer;
-  if (wstr::EqualsNoCase(tag, u"SButton")) return new DuiLib::CSButtonUI;
-  return nullptr;
-}
-
 EqualizerManager::EqualizerManager() {
   // The records, the zeroed name table and the channel are built by now, in that order.
   forceUpdateRunning.store(false);

@@ -8,21 +8,9 @@
 // thread with PostUiTask (core/ui_task.h), which runs after the replies their reads
 // provoked.
 //
-// How a host window wires the manager (the main window; the tests' window does the same):
-//   1. CreateControl(tag): "Curve" -> UIEqualizer, "SButton" -> CSButtonUI (the tags of
-//      xml/main.xml and xml/channel_settings.xml; see CreateMainControl below).
-//   2. InitWindow: build kChannelSettingsLayout into the container "channel_settings",
-//      then Init(&m_pm, GetHWND()). Install GetManagerHooks() (core/manager_hooks.h)
-//      before that: the message box and the windows of the layers above.
-//   3. HandleCustomMessage: first `if (manager.HandleDeviceMessage(msg, wp, lp)) { handled
-//      = TRUE; return 0; }` -- it takes the device replies (WM_DSP_VALUE, WM_MCU_VALUE,
-//      WM_SCENE_VALUE, WM_KTV_VALUE), the UI tasks of the workers (WM_RUN_ON_UI) and the
-//      read-all's WM_DEVICE_CONNECTED / WM_DEVICE_DISCONNECT. The loading box
-//      (WM_SHOW_LOADING, WM_CLOSE_LOADING), WM_CONNECT_FAILED, WM_DEVICE_BOOT_MODE,
-//      WM_FACTORY_RESET_DONE and WM_FORCE_UPDATE stay with the window.
-//   4. Device arrival and removal of the processor: DevicePlugin() / DevicePlugOut().
-//   5. WM_CLOSE: DisconnectDevice() before the window goes.
-// The notification dispatch calls the operations below by the controls' names.
+// The main window hosts it (app/main_wnd.cpp): it builds the layouts, binds the manager
+// with Init, hands it its messages through HandleDeviceMessage, and its notification
+// dispatch (app/main_wnd_dispatch.cpp) calls the operations below by the controls' names.
 #pragma once
 
 #include <atomic>
@@ -58,10 +46,6 @@ class CommandBatch;  // core/live_edit_support.h
 inline constexpr char16_t kChannelSettingsLayout[] = u"xml/channel_settings.xml";
 inline constexpr char16_t kChannelSettingsContainer[] = u"channel_settings";
 
-// The custom controls of the main window's layouts ("Curve", "SButton"), null for any
-// other tag. Hosts call it from their CreateControl.
-DuiLib::CControlUI* CreateMainControl(std::u16string_view tag);
-
 class EqualizerManager {
  public:
   static constexpr int kPathUnits = 260;
@@ -82,9 +66,11 @@ class EqualizerManager {
   EqualizerManager& operator=(const EqualizerManager&) = delete;
 
   // ==== Host window entry ============================================================
-  // Hands one window message to the manager. True when it was one of the manager's
-  // (see the wiring notes at the top): the reply or task has then been applied and its
-  // record released. False for every other message, which stays with the window.
+  // Hands one window message to the manager. True when it was one of the manager's (the
+  // device replies WM_DSP_VALUE, WM_MCU_VALUE, WM_SCENE_VALUE and WM_KTV_VALUE, the
+  // workers' UI tasks, and the read-all's WM_DEVICE_CONNECTED and WM_DEVICE_DISCONNECT):
+  // the reply or task has then been applied and its record released. False for every
+  // other message, which stays with the window.
   bool HandleDeviceMessage(UINT msg, WPARAM wp, LPARAM lp);
 
   // ==== Control binding ==============================================================
@@ -186,9 +172,6 @@ class EqualizerManager {
   void SetMainMute();
   void HideChDelaySlider();
   void ShowChDelaySlider(int ch);
-  void SetSpkDelayEdit(int index);
-  void OnSpkDelayFocus(int index);
-  void SetSpkDelayUp(int index, bool up);
   // Input source and mixing.
   void SetInputSource();
   void SetChInput1(int ch);

@@ -20,8 +20,8 @@ namespace {
 // 11, not the 10 that truncating 10.999... would give).
 int GainToSlider(float gain) { return static_cast<int>(std::lround(static_cast<double>(gain) * 10.0)); }
 
-// What the device and the curve take as a band's gain: 0 while the channel is bypassed or
-// the band is off.
+// What the curve shows as a band's gain: 0 while the channel is bypassed or the band is
+// off.
 float EffectiveGain(const ChannelConfig& ch, const EqBand& band) {
   return (ch.bypass || !band.enable) ? 0.0f : band.gain;
 }
@@ -213,10 +213,11 @@ void EqualizerManager::SetEqMode() {
       EqBand& b = ch.eqArray[j];
       if (b.q > 5.79f && b.q < 5.81f) continue;
       b.q = eqmodel::kDefaultQ;
-      // The band goes with the gain it has at the device: a band that is off, or a
-      // bypassed channel, is sent flat, so a mode switch never turns a band on.
+      // The band goes with its stored gain, flat only when it is switched off: a bypassed
+      // channel keeps its bands at the processor, whose own bypass mutes them, so that
+      // restoring the channel (which sends only the flag) plays them again.
       cmdChannel.EQ_Ctrl(scene, 0, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(j),
-                         static_cast<std::uint16_t>(b.freq), eqmodel::kDefaultQ, EffectiveGain(ch, b), false);
+                         static_cast<std::uint16_t>(b.freq), eqmodel::kDefaultQ, b.enable ? b.gain : 0.0f, false);
     }
   }
   const bool nowParametric = ctl::IsSelected(mBtnArgEq);

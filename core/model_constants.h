@@ -35,6 +35,13 @@ inline constexpr float kMinQ = 0.5f;
 inline constexpr float kMaxQ = 9.0f;
 inline constexpr float kDefaultQ = 5.8f;
 
+// Band gain in dB: the span of the band sliders and of the curve control.
+inline constexpr float kMinBandGainDb = -18.0f;
+inline constexpr float kMaxBandGainDb = 12.0f;
+
+// Filter slope as the filter order, 0 = off; the slope combos offer 0 .. 8.
+inline constexpr int kMaxSlope = 8;
+
 // Channel delay in ms and its display in centimetres and inches (value * 519 / 15 and
 // value * 204 / 15).
 inline constexpr float kMaxDelayMs = 15.0f;

@@ -26,7 +26,6 @@ namespace {
 
 constexpr char kModelName[] = "zivra dsp";
 constexpr int kNameBytes = eqmodel::kSceneNameUnits * 2;  // 16
-constexpr int kMaxSlope = 8;
 constexpr int kMaxSpeakerCode = 24;
 
 struct JsonDeleter {
@@ -131,7 +130,7 @@ bool FilterFromJson(const cJSON* obj, FilterParam* f) {
   std::int32_t fs, type, slope, bypass;
   if (!GetInt(obj, "fs", &fs) || !InRange(fs, eqmodel::kMinFreq, eqmodel::kMaxFreq)) return false;
   if (!GetInt(obj, "type", &type) || !InRange(type, 1, 3)) return false;
-  if (!GetInt(obj, "slope", &slope) || !InRange(slope, 0, kMaxSlope)) return false;
+  if (!GetInt(obj, "slope", &slope) || !InRange(slope, 0, eqmodel::kMaxSlope)) return false;
   if (!GetInt(obj, "bypass", &bypass)) return false;
   f->fs = fs;
   f->type = type;
@@ -235,6 +234,13 @@ bool HeadFromJson(const cJSON* root, DspProfile* p) {
 
 JsonPtr Parse(const char* text, std::size_t length) {
   if (text == nullptr) return nullptr;
+  // The text ends at its first NUL byte, as a NUL-terminated text does; anything after
+  // that byte makes the file no valid profile.
+  if (const void* nul = std::memchr(text, 0, length)) {
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+    if (at + 1 < length) return nullptr;
+    length = at;
+  }
   return JsonPtr(cJSON_ParseWithLength(text, length));
 }
 

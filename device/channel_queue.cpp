@@ -5,6 +5,7 @@
 
 #include "app/shell/log.h"
 #include "device/hid_cmd_channel.h"
+#include "device/pending_cmds.h"
 #include "platform/systime.h"
 
 using namespace zdev;
@@ -48,8 +49,12 @@ void HidCmdChannel::LogQueuedCmd(const McuCmd& cmd) {
 void HidCmdChannel::RunWorker() {
   WriteLog(u"McuCmdThread start\n");
   McuCmd cmd;
+  // What was taken off the queue and waits to be written; a set superseded meanwhile by a
+  // newer one for the same target is dropped there, unwritten.
+  PendingCmds pending;
   while (mRunning.load(std::memory_order_relaxed) == 1) {
-    if (!mCmdQueue.try_dequeue(cmd)) {
+    TakeQueued(pending);
+    if (!pending.TakeFront(cmd)) {
       WaitForWork();
       continue;
     }
@@ -64,7 +69,7 @@ void HidCmdChannel::RunWorker() {
     if (written) ReadReply(cmd.mcmd, cmd.subcmd, cmd.optype == OP_GET, DeviceSilent() ? 0 : LimitMs(Limit::kRequest));
     mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
   }
-  while (mCmdQueue.try_dequeue(cmd)) {
+  while (pending.TakeFront(cmd) || mCmdQueue.try_dequeue(cmd)) {
     LogQueuedCmd(cmd);
     std::free(cmd.cmd_data);
     mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
@@ -84,6 +89,16 @@ void HidCmdChannel::WaitForWork() {
   std::unique_lock<std::mutex> lock(mWakeLock);
   mWake.wait(lock, [this] { return mWakePending; });
   mWakePending = false;
+}
+
+void HidCmdChannel::TakeQueued(PendingCmds& pending) {
+  McuCmd cmd;
+  while (mCmdQueue.try_dequeue(cmd)) {
+    const int dropped = pending.Add(cmd);
+    if (dropped == 0) continue;
+    WriteLog(u"drop superseded mcmd 0x%02x subcmd 0x%02x\n", cmd.mcmd, cmd.subcmd);
+    mQueuedCommands.fetch_sub(dropped, std::memory_order_acq_rel);
+  }
 }
 
 bool HidCmdChannel::Enqueue(const McuCmd& cmd) {

@@ -40,28 +40,28 @@ void HidCmdChannel::Source_Switch_Ctrl(std::uint8_t source, bool syncMode) {
   if (!p) return;
   p[0] = source;
   WriteLog(u"Source_Switch_Ctrl: source(0x%x)\n", source);
-  SendMalloced(MCMD_DSP, 0x01, OP_SET, p, 1, syncMode);
+  SendMalloced(MCMD_DSP, DSP_SOURCE_SWITCH, OP_SET, p, 1, syncMode);
 }
 
 void HidCmdChannel::Main_Volume_Ctrl(std::int8_t volume, bool syncMode) {
   std::uint8_t* p = NewPayload(1, kRangeBuf, u"Main_Volume_Ctrl");
   if (!p) return;
   p[0] = static_cast<std::uint8_t>(volume);
-  SendMalloced(MCMD_DSP, 0x02, OP_SET, p, 1, syncMode);
+  SendMalloced(MCMD_DSP, DSP_VOLUME, OP_SET, p, 1, syncMode);
 }
 
 void HidCmdChannel::Subwoofer_Volume_Ctrl(std::int8_t volume, bool syncMode) {
   std::uint8_t* p = NewPayload(1, kRangeBuf, u"Subwoofer_Volume_Ctrl");
   if (!p) return;
   p[0] = static_cast<std::uint8_t>(volume);
-  SendMalloced(MCMD_DSP, 0x03, OP_SET, p, 1, syncMode);
+  SendMalloced(MCMD_DSP, DSP_SUBWOOFER_VOLUME, OP_SET, p, 1, syncMode);
 }
 
 void HidCmdChannel::Mute_Ctrl(std::uint8_t mute, bool syncMode) {
   std::uint8_t* p = NewPayload(1, kRangeBuf, u"Mute_Ctrl");
   if (!p) return;
   p[0] = mute;
-  SendMalloced(MCMD_DSP, 0x04, OP_SET, p, 1, syncMode);
+  SendMalloced(MCMD_DSP, DSP_MUTE, OP_SET, p, 1, syncMode);
 }
 
 void HidCmdChannel::Input_Ch_Threshold_Ctrl(std::int8_t threshold, bool syncMode) {
@@ -69,7 +69,7 @@ void HidCmdChannel::Input_Ch_Threshold_Ctrl(std::int8_t threshold, bool syncMode
   if (!p) return;
   p[0] = static_cast<std::uint8_t>(threshold);
   WriteLog(u"Input_Ch_Threshold_Ctrl:threshold(%d)\n", static_cast<int>(threshold));
-  SendMalloced(MCMD_DSP, 0x26, OP_SET, p, 1, syncMode);
+  SendMalloced(MCMD_DSP, DSP_INPUT_THRESHOLD, OP_SET, p, 1, syncMode);
 }
 
 // ---- Per-channel bytes ------------------------------------------------------------------
@@ -90,14 +90,14 @@ void HidCmdChannel::PerChannelBytes(std::uint8_t sub, const char16_t* lineFormat
   p[1] = source;
   p[2] = ch_x;
   p[3] = ch_y;
-  if (sub == 0x0D) WriteLog(u"CH_Type_Ctrl scene(%d), source(%d), ch_x(%d), ch_y(%d)\n", scene, source, ch_x, ch_y);
+  if (sub == DSP_CH_TYPE) WriteLog(u"CH_Type_Ctrl scene(%d), source(%d), ch_x(%d), ch_y(%d)\n", scene, source, ch_x, ch_y);
   for (int i = 0; i < count; ++i) {
     p[4 + i] = values[i];
     // The lines name scene and channel, scene, source and channel (input mute) or, for
     // speaker codes, the channel alone.
-    if (sub == 0x21)
+    if (sub == DSP_INPUT_CH_MUTE)
       WriteLog(lineFormat, scene, source, ch_x + i, values[i]);
-    else if (sub == 0x0D)
+    else if (sub == DSP_CH_TYPE)
       WriteLog(lineFormat, ch_x + i, values[i]);
     else
       WriteLog(lineFormat, scene, ch_x + i, values[i]);
@@ -107,43 +107,43 @@ void HidCmdChannel::PerChannelBytes(std::uint8_t sub, const char16_t* lineFormat
 
 void HidCmdChannel::Mute_Ch_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t ch_x, std::uint8_t ch_y,
                                  std::span<const std::uint8_t> mutes, bool syncMode) {
-  PerChannelBytes(0x09, u"Mute_Ch_Ctrl: scene(%d), channel(%d), mute(%d)\n", scene, source, ch_x, ch_y, mutes,
+  PerChannelBytes(DSP_MUTE_CH, u"Mute_Ch_Ctrl: scene(%d), channel(%d), mute(%d)\n", scene, source, ch_x, ch_y, mutes,
                   syncMode);
 }
 
 void HidCmdChannel::Phase_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t ch_x, std::uint8_t ch_y,
                                std::span<const std::uint8_t> phases, bool syncMode) {
-  PerChannelBytes(0x0A, u"Phase_Ctrl: scene(%d), channel(%d), phase(%d)\n", scene, source, ch_x, ch_y, phases,
+  PerChannelBytes(DSP_PHASE_CH, u"Phase_Ctrl: scene(%d), channel(%d), phase(%d)\n", scene, source, ch_x, ch_y, phases,
                   syncMode);
 }
 
 void HidCmdChannel::CH_Type_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t ch_x, std::uint8_t ch_y,
                                  std::span<const std::uint8_t> types, bool syncMode) {
-  PerChannelBytes(0x0D, u"CH_Type_Ctrl channel(%d) -> t_ch_type(0x%x)\n", scene, source, ch_x, ch_y, types,
+  PerChannelBytes(DSP_CH_TYPE, u"CH_Type_Ctrl channel(%d) -> t_ch_type(0x%x)\n", scene, source, ch_x, ch_y, types,
                   syncMode);
 }
 
 void HidCmdChannel::PEQ_Bypass_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t ch_x, std::uint8_t ch_y,
                                     std::span<const std::uint8_t> bypass, bool syncMode) {
-  PerChannelBytes(0x12, u"PEQ_Bypass_Ctrl: scene(%d), channel(%d), bypass(%d)\n", scene, source, ch_x, ch_y,
+  PerChannelBytes(DSP_EQ_BYPASS, u"PEQ_Bypass_Ctrl: scene(%d), channel(%d), bypass(%d)\n", scene, source, ch_x, ch_y,
                   bypass, syncMode);
 }
 
 void HidCmdChannel::Input_Trim_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t ch_x, std::uint8_t ch_y,
                                     std::span<const std::uint8_t> gains, bool syncMode) {
-  PerChannelBytes(0x20, u"Input_Trim_Ctrl: scene(%d), channel(%d), gain(%d)\n", scene, source, ch_x, ch_y, gains,
+  PerChannelBytes(DSP_INPUT_TRIM_CH, u"Input_Trim_Ctrl: scene(%d), channel(%d), gain(%d)\n", scene, source, ch_x, ch_y, gains,
                   syncMode);
 }
 
 void HidCmdChannel::Mute_Input_Ch_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t ch_x,
                                        std::uint8_t ch_y, std::span<const std::uint8_t> mutes, bool syncMode) {
-  PerChannelBytes(0x21, u"Mute_Input_Ch_Ctrl: scene(%d),source (%d), channel(%d), mute(%d)\n", scene, source,
+  PerChannelBytes(DSP_INPUT_CH_MUTE, u"Mute_Input_Ch_Ctrl: scene(%d),source (%d), channel(%d), mute(%d)\n", scene, source,
                   ch_x, ch_y, mutes, syncMode);
 }
 
 void HidCmdChannel::Input_Phase_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t ch_x, std::uint8_t ch_y,
                                      std::span<const std::uint8_t> phases, bool syncMode) {
-  PerChannelBytes(0x22, u"Input_Phase_Ctrl: scene(%d), channel(%d), phase(%d)\n", scene, source, ch_x, ch_y,
+  PerChannelBytes(DSP_INPUT_CH_PHASE, u"Input_Phase_Ctrl: scene(%d), channel(%d), phase(%d)\n", scene, source, ch_x, ch_y,
                   phases, syncMode);
 }
 
@@ -174,17 +174,17 @@ void HidCmdChannel::LinkCommand(std::uint8_t sub, const char16_t* headFormat, st
 
 void HidCmdChannel::CH_Link_Ctrl(std::uint8_t scene, std::uint8_t link, std::uint8_t count,
                                  std::span<const std::uint8_t> pairs, bool syncMode) {
-  LinkCommand(0x0E, u"CH_Link_Ctrl scene(%d), link(%d), ch_count(%d)\n", scene, link, count, pairs, syncMode);
+  LinkCommand(DSP_CH_LINK, u"CH_Link_Ctrl scene(%d), link(%d), ch_count(%d)\n", scene, link, count, pairs, syncMode);
 }
 
 void HidCmdChannel::CH_Trim_Link_Ctrl(std::uint8_t scene, std::uint8_t link, std::uint8_t count,
                                       std::span<const std::uint8_t> pairs, bool syncMode) {
-  LinkCommand(0x30, u"CH_Trim_Link_Ctrl scene(%d), link(%d), ch_count(%d)\n", scene, link, count, pairs, syncMode);
+  LinkCommand(DSP_CH_TRIM_LINK, u"CH_Trim_Link_Ctrl scene(%d), link(%d), ch_count(%d)\n", scene, link, count, pairs, syncMode);
 }
 
 void HidCmdChannel::CH_Delay_Link_Ctrl(std::uint8_t scene, std::uint8_t link, std::uint8_t count,
                                        std::span<const std::uint8_t> pairs, bool syncMode) {
-  LinkCommand(0x31, u"CH_Delay_Link_Ctrl scene(%d), link(%d), ch_count(%d)\n", scene, link, count, pairs,
+  LinkCommand(DSP_CH_DELAY_LINK, u"CH_Delay_Link_Ctrl scene(%d), link(%d), ch_count(%d)\n", scene, link, count, pairs,
               syncMode);
 }
 
@@ -204,7 +204,7 @@ void HidCmdChannel::Filter_Ctrl(std::uint8_t scene, std::uint8_t source, std::ui
   p[7] = slope;
   WriteLog(u"Filter_Ctrl scene@(%d), source(%d), ch(%d), iFilter(%d), freq(%d), slope(%d), type(%d)\n", scene,
            source, ch, iFilter, freq, slope, type);
-  SendMalloced(MCMD_DSP, 0x05, OP_SET, p, 8, syncMode);
+  SendMalloced(MCMD_DSP, DSP_FILTER, OP_SET, p, 8, syncMode);
 }
 
 void HidCmdChannel::EQ_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t band,
@@ -225,7 +225,7 @@ void HidCmdChannel::EQ_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_
   p[9] = g.lo;
   WriteLog(u"EQ_Ctrl: gain(%.2f) ,freqValue(%d) ,qValue(%f) @ band(%d) @channel(%d) @scene(%d)\n", gain, freq, Q,
            band, ch, scene);
-  SendMalloced(MCMD_DSP, 0x06, OP_SET, p, 10, syncMode);
+  SendMalloced(MCMD_DSP, DSP_EQ_CH, OP_SET, p, 10, syncMode);
 }
 
 void HidCmdChannel::Delay_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t ch_x, std::uint8_t ch_y,
@@ -249,7 +249,7 @@ void HidCmdChannel::Delay_Ctrl(std::uint8_t scene, std::uint8_t source, std::uin
     p[6 + 3 * i] = d.b2;
     WriteLog(u"Delay_Ctrl: scene(%d), channel(%d), delay(%.3f)\n", scene, ch_x + i, delaysMs[i]);
   }
-  SendMalloced(MCMD_DSP, 0x07, OP_SET, p, static_cast<std::uint8_t>(len), syncMode);
+  SendMalloced(MCMD_DSP, DSP_DELAY_CH, OP_SET, p, static_cast<std::uint8_t>(len), syncMode);
 }
 
 void HidCmdChannel::Trim_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t ch_x, std::uint8_t ch_y,
@@ -274,7 +274,7 @@ void HidCmdChannel::Trim_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint
     if (item == 2) p[5 + item * i] = t.lo;
     WriteLog(u"Trim_Ctrl: scene(%d), channel(%d), trim(%.2f)\n", scene, ch_x + i, trims[i]);
   }
-  SendMalloced(MCMD_DSP, 0x08, OP_SET, p, static_cast<std::uint8_t>(len), syncMode);
+  SendMalloced(MCMD_DSP, DSP_TRIM_CH, OP_SET, p, static_cast<std::uint8_t>(len), syncMode);
 }
 
 void HidCmdChannel::Mix_Ch_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t ch_x, std::uint8_t ch_y,
@@ -304,7 +304,7 @@ void HidCmdChannel::Mix_Ch_Ctrl(std::uint8_t scene, std::uint8_t source, std::ui
     WriteLog(u"Mix_Ch_Ctrl: scene(%d), source(%d), output_channel(%d), input_ch(0x%x)\n", scene, source, ch_x + i,
              masks[i]);
   }
-  SendMalloced(MCMD_DSP, 0x0B, OP_SET, p, static_cast<std::uint8_t>(len), syncMode);
+  SendMalloced(MCMD_DSP, DSP_MIX_CH, OP_SET, p, static_cast<std::uint8_t>(len), syncMode);
 }
 
 void HidCmdChannel::Remap_Ch_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t outCh,
@@ -323,7 +323,7 @@ void HidCmdChannel::Remap_Ch_Ctrl(std::uint8_t scene, std::uint8_t source, std::
     p[3 + i] = inputs[i];
     WriteLog(u"Remap_Ch_Ctrl: scene(%d), output_channel(%d), input_ch(%d)\n", scene, outCh, inputs[i]);
   }
-  SendMalloced(MCMD_DSP, 0x0C, OP_SET, p, static_cast<std::uint8_t>(len), syncMode);
+  SendMalloced(MCMD_DSP, DSP_REMAP_CH, OP_SET, p, static_cast<std::uint8_t>(len), syncMode);
 }
 
 void HidCmdChannel::CH_Lock_Ctrl(std::uint8_t scene, std::uint8_t lock, bool syncMode) {
@@ -331,7 +331,7 @@ void HidCmdChannel::CH_Lock_Ctrl(std::uint8_t scene, std::uint8_t lock, bool syn
   if (!p) return;
   p[0] = scene;
   p[1] = lock;
-  SendMalloced(MCMD_DSP, 0x0F, OP_SET, p, 2, syncMode);
+  SendMalloced(MCMD_DSP, DSP_CH_LOCK, OP_SET, p, 2, syncMode);
 }
 
 void HidCmdChannel::DSP_Bypass_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t channel,
@@ -342,7 +342,7 @@ void HidCmdChannel::DSP_Bypass_Ctrl(std::uint8_t scene, std::uint8_t source, std
   p[1] = source;
   p[2] = bypass;
   WriteLog(u"DSP_Bypass_Ctrl: scene(%d), channel(%d), bypass(%d)\n", scene, channel, bypass);
-  SendMalloced(MCMD_DSP, 0x10, OP_SET, p, 3, syncMode);
+  SendMalloced(MCMD_DSP, DSP_ALL_BYPASS, OP_SET, p, 3, syncMode);
 }
 
 void HidCmdChannel::PEQ_Reset_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t count,
@@ -363,7 +363,7 @@ void HidCmdChannel::PEQ_Reset_Ctrl(std::uint8_t scene, std::uint8_t source, std:
     WriteLog(u"ch(%d), ", channels[i]);
   }
   WriteLog(u"\n");
-  SendMalloced(MCMD_DSP, 0x11, OP_SET, p, static_cast<std::uint8_t>(len), syncMode);
+  SendMalloced(MCMD_DSP, DSP_EQ_RESET, OP_SET, p, static_cast<std::uint8_t>(len), syncMode);
 }
 
 void HidCmdChannel::Input_EQ_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t band,
@@ -396,7 +396,7 @@ void HidCmdChannel::Input_EQ_Ctrl(std::uint8_t scene, std::uint8_t source, std::
     WriteLog(u"Input_EQ_Ctrl: gain(%02f) ,freqValue(%d) ,qValue(%f) @band(%d) @ channel(%d) @scene(%d)\n", gains[i],
              freqs[i], Qs[i], band + i, ch, scene);
   }
-  SendMalloced(MCMD_DSP, 0x23, OP_SET, p, static_cast<std::uint8_t>(len), syncMode);
+  SendMalloced(MCMD_DSP, DSP_INPUT_EQ_CH, OP_SET, p, static_cast<std::uint8_t>(len), syncMode);
 }
 
 void HidCmdChannel::Input_Mix_Trim_Ctrl(std::uint8_t scene, std::uint8_t source, std::uint8_t inCh,
@@ -421,34 +421,34 @@ void HidCmdChannel::Input_Mix_Trim_Ctrl(std::uint8_t scene, std::uint8_t source,
     WriteLog(u"in_ch(%d)=trim(%d), ", out_x + i, static_cast<int>(trims[i]));
   }
   WriteLog(u"\n");
-  SendMalloced(MCMD_DSP, 0x24, OP_SET, p, static_cast<std::uint8_t>(len), syncMode);
+  SendMalloced(MCMD_DSP, DSP_INPUT_MIX_CH_TRIM, OP_SET, p, static_cast<std::uint8_t>(len), syncMode);
 }
 
 // ---- Get commands -----------------------------------------------------------------------
 
 int HidCmdChannel::Get_Source_Config() {
   WriteLog(u"Get_Source_Config\n");
-  return SendAndRead(MCMD_DSP, 0x00, OP_GET, nullptr, 0, Limit::kShort);
+  return SendAndRead(MCMD_DSP, DSP_SOURCE_CONFIG, OP_GET, nullptr, 0, Limit::kShort);
 }
 
 int HidCmdChannel::Get_Source() {
   WriteLog(u"Get_Source\n");
-  return SendAndRead(MCMD_DSP, 0x01, OP_GET, nullptr, 0, Limit::kRequest);
+  return SendAndRead(MCMD_DSP, DSP_SOURCE_SWITCH, OP_GET, nullptr, 0, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_Main_Volume() {
   WriteLog(u"Get_Main_Volume\n");
-  return SendAndRead(MCMD_DSP, 0x02, OP_GET, nullptr, 0, Limit::kRequest);
+  return SendAndRead(MCMD_DSP, DSP_VOLUME, OP_GET, nullptr, 0, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_Subwoofer_Volume() {
   WriteLog(u"Get_Subwoofer_Volume\n");
-  return SendAndRead(MCMD_DSP, 0x03, OP_GET, nullptr, 0, Limit::kRequest);
+  return SendAndRead(MCMD_DSP, DSP_SUBWOOFER_VOLUME, OP_GET, nullptr, 0, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_Mute() {
   WriteLog(u"Get_Mute\n");
-  return SendAndRead(MCMD_DSP, 0x04, OP_GET, nullptr, 0, Limit::kRequest);
+  return SendAndRead(MCMD_DSP, DSP_MUTE, OP_GET, nullptr, 0, Limit::kRequest);
 }
 
 int HidCmdChannel::GetRange(std::uint8_t sub, std::uint8_t scene, std::uint8_t source, std::uint8_t ch,
@@ -459,97 +459,97 @@ int HidCmdChannel::GetRange(std::uint8_t sub, std::uint8_t scene, std::uint8_t s
 
 int HidCmdChannel::Get_Filter(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t ch_end) {
   WriteLog(u"Get_Filter: channel(%d) to channel(%d) @source(%d), scene(%d)\n", ch, ch_end, source, scene);
-  return GetRange(0x05, scene, source, ch, ch_end);
+  return GetRange(DSP_FILTER, scene, source, ch, ch_end);
 }
 
 int HidCmdChannel::Get_EQ(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t band,
                           std::uint8_t band_end) {
   const std::uint8_t p[5] = {scene, source, ch, band, band_end};
   WriteLog(u"Get_EQ: band(%d) band_end(%d) @channel(%d) @source(%d), scene(%d)\n", band, band_end, ch, source, scene);
-  return SendAndRead(MCMD_DSP, 0x06, OP_GET, p, 5, Limit::kRequest);
+  return SendAndRead(MCMD_DSP, DSP_EQ_CH, OP_GET, p, 5, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_Delay(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t ch_end) {
   WriteLog(u"Get_Delay: scene(%d), channel(%d)\n", scene, ch);
-  return GetRange(0x07, scene, source, ch, ch_end);
+  return GetRange(DSP_DELAY_CH, scene, source, ch, ch_end);
 }
 
 int HidCmdChannel::Get_Trim(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t ch_end) {
   WriteLog(u"Get_Trim: scene(%d), channel(%d)\n", scene, ch);
-  return GetRange(0x08, scene, source, ch, ch_end);
+  return GetRange(DSP_TRIM_CH, scene, source, ch, ch_end);
 }
 
 int HidCmdChannel::Get_Mute_Ch(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t ch_end) {
   WriteLog(u"Get_Mute_Ch: scene(%d), channel(%d)\n", scene, ch);
-  return GetRange(0x09, scene, source, ch, ch_end);
+  return GetRange(DSP_MUTE_CH, scene, source, ch, ch_end);
 }
 
 int HidCmdChannel::Get_Phase(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t ch_end) {
   WriteLog(u"Get_Phase: scene(%d), channel(%d)\n", scene, ch);
-  return GetRange(0x0A, scene, source, ch, ch_end);
+  return GetRange(DSP_PHASE_CH, scene, source, ch, ch_end);
 }
 
 int HidCmdChannel::Get_Mix_Ch(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t ch_end) {
   WriteLog(u"Get_Mix_Ch: scene(%d), output_channel(%d)\n", scene, ch);
-  return GetRange(0x0B, scene, source, ch, ch_end);
+  return GetRange(DSP_MIX_CH, scene, source, ch, ch_end);
 }
 
 int HidCmdChannel::Get_Remap_Ch(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t ch_end) {
   WriteLog(u"Get_Remap_Ch: scene(%d), output_channel(%d)\n", scene, ch);
-  return GetRange(0x0C, scene, source, ch, ch_end);
+  return GetRange(DSP_REMAP_CH, scene, source, ch, ch_end);
 }
 
 int HidCmdChannel::Get_CH_Type(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t ch_end) {
   WriteLog(u"Get_CH_Type: scene(%d), channel(%d), channel_end(%d)\n", scene, ch, ch_end);
-  return GetRange(0x0D, scene, source, ch, ch_end);
+  return GetRange(DSP_CH_TYPE, scene, source, ch, ch_end);
 }
 
 int HidCmdChannel::Get_CH_Link(std::uint8_t scene) {
   WriteLog(u"Get_CH_Link: scene(%d)\n", scene);
-  return SendAndRead(MCMD_DSP, 0x0E, OP_GET, &scene, 1, Limit::kRequest);
+  return SendAndRead(MCMD_DSP, DSP_CH_LINK, OP_GET, &scene, 1, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_CH_Lock(std::uint8_t scene) {
   WriteLog(u"Get_CH_Lock: scene(%d)\n", scene);
-  return SendAndRead(MCMD_DSP, 0x0F, OP_GET, &scene, 1, Limit::kRequest);
+  return SendAndRead(MCMD_DSP, DSP_CH_LOCK, OP_GET, &scene, 1, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_All_Bypass(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t ch_end) {
   WriteLog(u"Get_All_Bypass: scene(%d), channel(%d)\n", scene, ch);
-  return GetRange(0x10, scene, source, ch, ch_end);
+  return GetRange(DSP_ALL_BYPASS, scene, source, ch, ch_end);
 }
 
 int HidCmdChannel::Get_PEQ_Reset(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t ch_end) {
   WriteLog(u"Get_PEQ_Reset: scene(%d), channel(%d)\n", scene, ch);
-  return GetRange(0x11, scene, source, ch, ch_end);
+  return GetRange(DSP_EQ_RESET, scene, source, ch, ch_end);
 }
 
 int HidCmdChannel::Get_PEQ_Bypass(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t ch_end) {
   WriteLog(u"Get_PEQ_Bypass: scene(%d), channel(%d)\n", scene, ch);
-  return GetRange(0x12, scene, source, ch, ch_end);
+  return GetRange(DSP_EQ_BYPASS, scene, source, ch, ch_end);
 }
 
 int HidCmdChannel::Get_Input_Trim(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t ch_end) {
   WriteLog(u"Get_Input_Trim: scene(%d), channel(%d) to channel(%d)\n", scene, ch, ch_end);
-  return GetRange(0x20, scene, source, ch, ch_end);
+  return GetRange(DSP_INPUT_TRIM_CH, scene, source, ch, ch_end);
 }
 
 int HidCmdChannel::Get_Mute_Input_Ch(std::uint8_t scene, std::uint8_t source, std::uint8_t ch,
                                      std::uint8_t ch_end) {
   WriteLog(u"Get_Mute_Input_Ch: scene(%d), channel(%d)\n", scene, ch);
-  return GetRange(0x21, scene, source, ch, ch_end);
+  return GetRange(DSP_INPUT_CH_MUTE, scene, source, ch, ch_end);
 }
 
 int HidCmdChannel::Get_Phase_Input_Ch(std::uint8_t scene, std::uint8_t source, std::uint8_t ch,
                                       std::uint8_t ch_end) {
-  return GetRange(0x22, scene, source, ch, ch_end);
+  return GetRange(DSP_INPUT_CH_PHASE, scene, source, ch, ch_end);
 }
 
 int HidCmdChannel::Get_Input_EQ(std::uint8_t scene, std::uint8_t source, std::uint8_t ch, std::uint8_t band,
                                 std::uint8_t band_end) {
   const std::uint8_t p[5] = {scene, source, ch, band, band_end};
   WriteLog(u"Get_Input_EQ: @ channel(%d) @scene(%d)\n", ch, scene);
-  return SendAndRead(MCMD_DSP, 0x23, OP_GET, p, 5, Limit::kRequest);
+  return SendAndRead(MCMD_DSP, DSP_INPUT_EQ_CH, OP_GET, p, 5, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_Input_Mix_CH_Trim(std::uint8_t scene, std::uint8_t source, std::uint8_t inCh,
@@ -557,7 +557,7 @@ int HidCmdChannel::Get_Input_Mix_CH_Trim(std::uint8_t scene, std::uint8_t source
   const std::uint8_t p[5] = {scene, source, inCh, out_x, out_y};
   WriteLog(u"Get_Input_Mix_CH_Trim: scene(%d), in_channel(%d), out_ch_x(%d) to out_ch_y(%d)\n", scene, inCh, out_x,
            out_y);
-  return SendAndRead(MCMD_DSP, 0x24, OP_GET, p, 5, Limit::kRequest);
+  return SendAndRead(MCMD_DSP, DSP_INPUT_MIX_CH_TRIM, OP_GET, p, 5, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_Input_Threshold(std::uint8_t scene, std::uint8_t source, bool syncMode) {
@@ -566,7 +566,7 @@ int HidCmdChannel::Get_Input_Threshold(std::uint8_t scene, std::uint8_t source, 
   p[0] = scene;
   p[1] = source;
   WriteLog(u"Get_Input_Threshold: scene(%d), source(%d)\n", scene, source);
-  return SendMalloced(MCMD_DSP, 0x26, OP_GET, p, 2, syncMode);
+  return SendMalloced(MCMD_DSP, DSP_INPUT_THRESHOLD, OP_GET, p, 2, syncMode);
 }
 
 int HidCmdChannel::Get_Input_Noise(std::uint8_t ch_x, std::uint8_t ch_y, bool syncMode) {
@@ -575,15 +575,15 @@ int HidCmdChannel::Get_Input_Noise(std::uint8_t ch_x, std::uint8_t ch_y, bool sy
   p[0] = ch_x;
   p[1] = ch_y;
   WriteLog(u"Get_Input_Noise: ch_x(%d) to ch_y(%d)\n", ch_x, ch_y);
-  return SendMalloced(MCMD_DSP, 0x27, OP_GET, p, 2, syncMode);
+  return SendMalloced(MCMD_DSP, DSP_INPUT_NOISE, OP_GET, p, 2, syncMode);
 }
 
 int HidCmdChannel::Get_CH_Trim_Link(std::uint8_t scene) {
   WriteLog(u"Get_CH_Trim_Link: scene(%d)\n", scene);
-  return SendAndRead(MCMD_DSP, 0x30, OP_GET, &scene, 1, Limit::kRequest);
+  return SendAndRead(MCMD_DSP, DSP_CH_TRIM_LINK, OP_GET, &scene, 1, Limit::kRequest);
 }
 
 int HidCmdChannel::Get_CH_Delay_Link(std::uint8_t scene) {
   WriteLog(u"Get_CH_Delay_Link: scene(%d)\n", scene);
-  return SendAndRead(MCMD_DSP, 0x31, OP_GET, &scene, 1, Limit::kRequest);
+  return SendAndRead(MCMD_DSP, DSP_CH_DELAY_LINK, OP_GET, &scene, 1, Limit::kRequest);
 }

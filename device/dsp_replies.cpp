@@ -68,7 +68,7 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
   const HWND mainWnd = mMainWnd.load(std::memory_order_acquire);
   const HWND calWnd = mAutoCalWnd.load(std::memory_order_acquire);
 
-  if (sub == 0x0D && op == OP_ACK) {
+  if (sub == DSP_CH_TYPE && op == OP_ACK) {
     WriteLog(u"DSP_CH_TYPE OP_ACK\n");
     return;
   }
@@ -84,45 +84,45 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
   auto fits = [len](int from, int items, int item) { return from + items * item <= len; };
 
   switch (sub) {
-    case 0x00: {
+    case DSP_SOURCE_CONFIG: {
       if (len < 3 || !fits(3, p[2], 1)) return;
       WriteLog(u"DSP_SOURCE_CONFIG update total source=%d -->\n", p[2]);
       for (int i = 0; i < p[2]; ++i) WriteLog(u"source%d = %d\n", i, p[3 + i]);
       return;
     }
-    case 0x01:
+    case DSP_SOURCE_SWITCH:
       if (len < 3) return;
       WriteLog(u"DSP_SOURCE_SWITCH OP=0x%x, source = 0x%x\n", op, p[2]);
       PostValue(mainWnd, WM_DSP_VALUE, sub, p[2]);
       return;
-    case 0x02:
+    case DSP_VOLUME:
       if (len < 3) return;
       WriteLog(u"DSP_VOLUME OP=0x%x, MVol = %d\n", op, Signed(p[2]));
       PostValue(mainWnd, WM_DSP_VALUE, sub, Signed(p[2]));
       return;
-    case 0x03:
+    case DSP_SUBWOOFER_VOLUME:
       if (len < 3) return;
       WriteLog(u"DSP_SUBWOOFER_VOLUME OP=0x%x, SUBW Vol = %d\n", op, Signed(p[2]));
       PostValue(mainWnd, WM_DSP_VALUE, sub, Signed(p[2]));
       return;
-    case 0x04:
+    case DSP_MUTE:
       if (len < 3) return;
       WriteLog(u"DSP_MUTE OP=0x%x, MUTE = %d\n", op, p[2]);
       PostValue(mainWnd, WM_DSP_VALUE, sub, p[2]);
       return;
-    case 0x26:
+    case DSP_INPUT_THRESHOLD:
       if (len < 3) return;
       WriteLog(u"input_threshold = %d\n", Signed(p[2]));
       PostValue(mainWnd, WM_DSP_VALUE, sub, Signed(p[2]));
       return;
 
-    case 0x05: {
+    case DSP_FILTER: {
       if (len < 6 || !fits(6, count, 8)) return;
       WriteLog(u"DSP_FILTER_GET OP=0x%x, scene =%d, source = 0x%x, from ch(%d) to ch_end(%d)\n", op, scene, source,
                first, last);
       for (int i = 0; i < count; ++i) {
         const std::uint8_t* b = p + 6 + 8 * i;
-        auto* r = NewRecord<FilterValue>();
+        auto* r = NewRecord<DspRecordOf<DSP_FILTER>>();
         if (!r) return;
         r->scene = scene;
         r->ch = first + i;
@@ -138,18 +138,18 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
       }
       return;
     }
-    case 0x06:
-    case 0x23: {
+    case DSP_EQ_CH:
+    case DSP_INPUT_EQ_CH: {
       if (len < 7) return;
       const int ch = p[4], band = p[5], bandEnd = p[6];
       const int bands = RangeCount(p[5], p[6]);
       if (!fits(7, bands, 6)) return;
-      if (sub == 0x23) WriteLog(u"DSP_INPUT_EQ_CH OP=0x%x, scene =%d, \n", op, scene);
+      if (sub == DSP_INPUT_EQ_CH) WriteLog(u"DSP_INPUT_EQ_CH OP=0x%x, scene =%d, \n", op, scene);
       WriteLog(u"DSP_EQ_CH OP=0x%x, scene =%d, source = %d, ch= %d, band=%d, band_end = %d\n", op, scene, source, ch,
                band, bandEnd);
       for (int i = 0; i < bands; ++i) {
         const std::uint8_t* b = p + 7 + 6 * i;
-        auto* r = NewRecord<EqBandValue>();
+        auto* r = NewRecord<SharedReplyRecord<MCMD_DSP, DSP_EQ_CH, DSP_INPUT_EQ_CH>::type>();
         if (!r) return;
         r->scene = scene;
         r->ch = ch;
@@ -162,13 +162,13 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
       }
       return;
     }
-    case 0x07: {
+    case DSP_DELAY_CH: {
       if (len < 6 || !fits(6, count, 3)) return;
       WriteLog(u"DSP_DELAY_CH OP=0x%x, scene =%d, source = 0x%x, from ch(%d) to ch_end(%d)\n", op, scene, source,
                first, last);
       for (int i = 0; i < count; ++i) {
         const std::uint8_t* b = p + 6 + 3 * i;
-        auto* r = NewRecord<ChFloatValue>();
+        auto* r = NewRecord<DspRecordOf<DSP_DELAY_CH>>();
         if (!r) return;
         r->scene = scene;
         r->ch = first + i;
@@ -178,14 +178,14 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
       }
       return;
     }
-    case 0x08: {
+    case DSP_TRIM_CH: {
       const int item = mTrimHundredths == 1 ? 2 : 1;
       if (len < 6 || !fits(6, count, item)) return;
       WriteLog(u"DSP_TRIM_CH OP=0x%x, scene =%d, source = 0x%x, from ch(%d) to ch_end(%d)\n", op, scene, source,
                first, last);
       for (int i = 0; i < count; ++i) {
         const std::uint8_t* b = p + 6 + item * i;
-        auto* r = NewRecord<ChFloatValue>();
+        auto* r = NewRecord<DspRecordOf<DSP_TRIM_CH>>();
         if (!r) return;
         r->scene = scene;
         r->ch = first + i;
@@ -196,26 +196,26 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
       }
       return;
     }
-    case 0x09:
-    case 0x0A:
-    case 0x0D:
-    case 0x12:
-    case 0x22: {
+    case DSP_MUTE_CH:
+    case DSP_PHASE_CH:
+    case DSP_CH_TYPE:
+    case DSP_EQ_BYPASS:
+    case DSP_INPUT_CH_PHASE: {
       if (len < 6 || !fits(6, count, 1)) return;
       switch (sub) {
-        case 0x09:
+        case DSP_MUTE_CH:
           WriteLog(u"DSP_MUTE_CH OP=0x%x, scene =%d, source = 0x%x, from ch(%d) to ch_end(%d)\n", op, scene, source,
                    first, last);
           break;
-        case 0x0A:
+        case DSP_PHASE_CH:
           WriteLog(u"Get DSP_PHASE_CH OP=0x%x, scene =%d, source = 0x%x, from ch(%d) to ch_end(%d)\n", op, scene,
                    source, first, last);
           break;
-        case 0x12:
+        case DSP_EQ_BYPASS:
           WriteLog(u"DSP_EQ_BYPASS OP=0x%x, scene =%d, source = 0x%x, from ch(%d) to ch_end(%d)\n", op, scene,
                    source, first, last);
           break;
-        case 0x22:
+        case DSP_INPUT_CH_PHASE:
           WriteLog(u"Get INPUT_CH_PHASE OP=0x%x, scene =%d, source = 0x%x, from ch(%d) to ch_end(%d)\n", op, scene,
                    source, first, last);
           break;
@@ -224,23 +224,23 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
       }
       for (int i = 0; i < count; ++i) {
         const std::uint8_t v = p[6 + i];
-        auto* r = NewRecord<ChIntValue>();
+        auto* r = NewRecord<SharedReplyRecord<MCMD_DSP, DSP_MUTE_CH, DSP_PHASE_CH, DSP_CH_TYPE, DSP_EQ_BYPASS, DSP_INPUT_CH_PHASE>::type>();
         if (!r) return;
         r->scene = scene;
         r->ch = first + i;
         r->value = v;
         switch (sub) {
-          case 0x09: WriteLog(u"ch(%d), mute(%d)\n", r->ch, v); break;
-          case 0x0A: WriteLog(u"ch(%d), phase(%d)\n", r->ch, Signed(v)); break;
-          case 0x0D: WriteLog(u"ch(%d), ch_type(%d)\n", r->ch, v); break;
-          case 0x12: WriteLog(u"ch(%d), bypass(%d)\n", r->ch, v); break;
+          case DSP_MUTE_CH: WriteLog(u"ch(%d), mute(%d)\n", r->ch, v); break;
+          case DSP_PHASE_CH: WriteLog(u"ch(%d), phase(%d)\n", r->ch, Signed(v)); break;
+          case DSP_CH_TYPE: WriteLog(u"ch(%d), ch_type(%d)\n", r->ch, v); break;
+          case DSP_EQ_BYPASS: WriteLog(u"ch(%d), bypass(%d)\n", r->ch, v); break;
           default: WriteLog(u"ch(%d), phase(%d)\n", r->ch, v); break;
         }
         PostRecordOrFree(mainWnd, WM_DSP_VALUE, sub, r);
       }
       return;
     }
-    case 0x0B: {
+    case DSP_MIX_CH: {
       const bool wide = mInputCount > 8;
       const int item = wide ? 2 : 1;
       if (len < 6 || !fits(6, count, item)) return;
@@ -248,7 +248,7 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
                last);
       for (int i = 0; i < count; ++i) {
         const std::uint8_t* b = p + 6 + item * i;
-        auto* r = NewRecord<MixValue>();
+        auto* r = NewRecord<DspRecordOf<DSP_MIX_CH>>();
         if (!r) return;
         r->scene = scene;
         r->source = source;
@@ -259,30 +259,30 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
       }
       return;
     }
-    case 0x0E:
-    case 0x30:
-    case 0x31: {
+    case DSP_CH_LINK:
+    case DSP_CH_TRIM_LINK:
+    case DSP_CH_DELAY_LINK: {
       int pairs = mOutputCount / 2;
       if (pairs < 0) pairs = 0;
       if (pairs > 8) pairs = 8;  // the record holds eight pair bytes
       if (len < 4 || !fits(4, pairs, 1)) return;
-      auto* r = NewRecord<LinkValue>();
+      auto* r = NewRecord<SharedReplyRecord<MCMD_DSP, DSP_CH_LINK, DSP_CH_TRIM_LINK, DSP_CH_DELAY_LINK>::type>();
       if (!r) return;
       r->scene = p[2];
       r->link = p[3];
       std::memcpy(r->pairs, p + 4, static_cast<size_t>(pairs));
-      if (sub == 0x0E)
+      if (sub == DSP_CH_LINK)
         WriteLog(u"scene(%d), link(%d)\n", r->scene, r->link);
-      else if (sub == 0x30)
+      else if (sub == DSP_CH_TRIM_LINK)
         WriteLog(u"scene(%d), trim_link(%d)\n", r->scene, r->link);
       else
         WriteLog(u"scene(%d), delay_link(%d)\n", r->scene, r->link);
       PostRecordOrFree(mainWnd, WM_DSP_VALUE, sub, r);
       return;
     }
-    case 0x0F: {
+    case DSP_CH_LOCK: {
       if (len < 4) return;
-      auto* r = NewRecord<LockValue>();
+      auto* r = NewRecord<DspRecordOf<DSP_CH_LOCK>>();
       if (!r) return;
       r->scene = p[2];
       r->lock = p[3];
@@ -290,39 +290,39 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
       PostRecordOrFree(mainWnd, WM_DSP_VALUE, sub, r);
       return;
     }
-    case 0x11:
+    case DSP_EQ_RESET:
       if (len < 3) return;
       WriteLog(u"DSP_EQ_RESET OP=0x%x, scene =%d, \n", op, p[2]);
       return;
-    case 0x13:
+    case DSP_IRC_CTRL:
       ParseIrcStatus(p, len);
       return;
-    case 0x14:
-    case 0x15:
-    case 0x17:
-    case 0x18:
-    case 0x19:
-    case 0x1B: {
+    case DSP_IRC_DISTANCE:
+    case DSP_IRC_TRIM:
+    case DSP_IRC_SPK_SIZE:
+    case DSP_IRC_SPK_PHASE:
+    case DSP_IRC_SPK_LEVEL:
+    case DSP_IRC_NOISE_LEVEL: {
       if (len < 4) return;
       const int from = p[2], to = p[3];
       const int n = RangeCount(p[2], p[3]);
-      const int item = sub == 0x14 ? 2 : 1;
+      const int item = sub == DSP_IRC_DISTANCE ? 2 : 1;
       if (!fits(4, n, item)) return;
       switch (sub) {
-        case 0x14: WriteLog(u"DSP_IRC_DISTANCE Update from ch(%d) to ch_end(%d) \n", from, to); break;
-        case 0x15: WriteLog(u"IRC_CH_TRIM Update from ch(%d) to ch_end(%d) \n", from, to); break;
-        case 0x17: WriteLog(u"Get DSP_IRC_SPK_SIZE Update from ch(%d) to ch_end(%d)\n", from, to); break;
-        case 0x18: WriteLog(u"Get DSP_IRC_SPK_PHASE Update from ch(%d) to ch_end(%d)\n", from, to); break;
-        case 0x19: WriteLog(u"Get DSP_IRC_SPK_LEVEL Update from ch(%d) to ch_end(%d)\n", from, to); break;
+        case DSP_IRC_DISTANCE: WriteLog(u"DSP_IRC_DISTANCE Update from ch(%d) to ch_end(%d) \n", from, to); break;
+        case DSP_IRC_TRIM: WriteLog(u"IRC_CH_TRIM Update from ch(%d) to ch_end(%d) \n", from, to); break;
+        case DSP_IRC_SPK_SIZE: WriteLog(u"Get DSP_IRC_SPK_SIZE Update from ch(%d) to ch_end(%d)\n", from, to); break;
+        case DSP_IRC_SPK_PHASE: WriteLog(u"Get DSP_IRC_SPK_PHASE Update from ch(%d) to ch_end(%d)\n", from, to); break;
+        case DSP_IRC_SPK_LEVEL: WriteLog(u"Get DSP_IRC_SPK_LEVEL Update from ch(%d) to ch_end(%d)\n", from, to); break;
         default: WriteLog(u"Get DSP_IRC_NOISE_LEVEL Update from ch(%d) to ch_end(%d)\n", from, to); break;
       }
       for (int i = 0; i < n; ++i) {
         const int ch = from + i;
-        if (sub == 0x14 || sub == 0x15) {
-          auto* r = NewRecord<IrcChValue>();
+        if (sub == DSP_IRC_DISTANCE || sub == DSP_IRC_TRIM) {
+          auto* r = NewRecord<SharedReplyRecord<MCMD_DSP, DSP_IRC_DISTANCE, DSP_IRC_TRIM>::type>();
           if (!r) return;
           r->ch = ch;
-          if (sub == 0x14) {
+          if (sub == DSP_IRC_DISTANCE) {
             r->value = static_cast<float>(p[4 + 2 * i]) + static_cast<float>(p[5 + 2 * i]) / 100.0f;
             WriteLog(u"ch(%d), distance(%f)\n", ch, r->value);
           } else {
@@ -331,14 +331,14 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
           }
           PostRecordOrFree(calWnd, WM_IRC_VALUE, sub, r);
         } else {
-          auto* r = NewRecord<IrcChLevel>();
+          auto* r = NewRecord<SharedReplyRecord<MCMD_DSP, DSP_IRC_SPK_SIZE, DSP_IRC_SPK_PHASE, DSP_IRC_SPK_LEVEL, DSP_IRC_NOISE_LEVEL>::type>();
           if (!r) return;
           r->ch = ch;
           r->value = p[4 + i];
           switch (sub) {
-            case 0x17: WriteLog(u"ch(%d), size(%d)\n", ch, r->value); break;
-            case 0x18: WriteLog(u"ch(%d), phase(%d)\n", ch, r->value); break;
-            case 0x19: WriteLog(u"ch(%d), spk_level(%d)\n", ch, r->value); break;
+            case DSP_IRC_SPK_SIZE: WriteLog(u"ch(%d), size(%d)\n", ch, r->value); break;
+            case DSP_IRC_SPK_PHASE: WriteLog(u"ch(%d), phase(%d)\n", ch, r->value); break;
+            case DSP_IRC_SPK_LEVEL: WriteLog(u"ch(%d), spk_level(%d)\n", ch, r->value); break;
             default: WriteLog(u"ch(%d), noise level(%d)\n", ch, r->value); break;
           }
           PostRecordOrFree(calWnd, WM_IRC_VALUE, sub, r);
@@ -346,7 +346,7 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
       }
       return;
     }
-    case 0x16: {
+    case DSP_IRC_EQ: {
       if (len < 5) return;
       const int ch = p[2], band = p[3], bandEnd = p[4];
       const int bands = RangeCount(p[3], p[4]);
@@ -354,7 +354,7 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
       WriteLog(u"DSP_IRC_EQ Update from ch(%d) from band(%d) to band_end(%d) \n", ch, band, bandEnd);
       for (int i = 0; i < bands; ++i) {
         const std::uint8_t* b = p + 5 + 6 * i;
-        auto* r = NewRecord<IrcEqBandValue>();
+        auto* r = NewRecord<DspRecordOf<DSP_IRC_EQ>>();
         if (!r) return;
         r->ch = ch;
         r->band = band + i;
@@ -366,7 +366,7 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
       }
       return;
     }
-    case 0x1A: {
+    case DSP_IRC_SPECTRUM: {
       if (len < 5) return;
       const int ch = p[2], band = p[3], bandEnd = p[4];
       const int points = RangeCount(p[3], p[4]);
@@ -374,7 +374,7 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
       WriteLog(u"DSP_IRC_SPECTRUM Update from band(%d) to band_end(%d) @ ch(%d) \n", band, bandEnd, ch);
       for (int i = 0; i < points; ++i) {
         const std::uint8_t* b = p + 5 + 5 * i;
-        auto* r = NewRecord<IrcSpectrumPoint>();
+        auto* r = NewRecord<DspRecordOf<DSP_IRC_SPECTRUM>>();
         if (!r) return;
         r->ch = ch;
         r->band = band + i;
@@ -385,16 +385,16 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
       }
       return;
     }
-    case 0x20:
-    case 0x21: {
+    case DSP_INPUT_TRIM_CH:
+    case DSP_INPUT_CH_MUTE: {
       if (len < 6 || !fits(6, count, 1)) return;
-      auto* r = NewRecord<InputChValues>();
+      auto* r = NewRecord<SharedReplyRecord<MCMD_DSP, DSP_INPUT_TRIM_CH, DSP_INPUT_CH_MUTE>::type>();
       if (!r) return;
       r->scene = scene;
       r->source = source;
       r->ch_x = first;
       r->ch_y = last;
-      if (sub == 0x20)
+      if (sub == DSP_INPUT_TRIM_CH)
         WriteLog(u"DSP_INPUT_TRIM_CH OP=0x%x, scene =%d, source = 0x%x, from ch(%d) to ch_end(%d)\n", op, scene,
                  source, first, last);
       else
@@ -404,7 +404,7 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
         const int ch = first + i;
         if (ch >= 16) break;  // no room in the record
         r->value[ch] = Signed(p[6 + i]);
-        if (sub == 0x20)
+        if (sub == DSP_INPUT_TRIM_CH)
           WriteLog(u"ch(%d), trim(%d)\n", ch, r->value[ch]);
         else
           WriteLog(u"ch(%d), mute(%d)\n", ch, p[6 + i]);
@@ -412,12 +412,12 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
       PostRecordOrFree(mainWnd, WM_DSP_VALUE, sub, r);
       return;
     }
-    case 0x24: {
+    case DSP_INPUT_MIX_CH_TRIM: {
       if (len < 7) return;
       const int inCh = p[4], outX = p[5], outY = p[6];
       const int outs = RangeCount(p[5], p[6]);
       if (!fits(7, outs, 1)) return;
-      auto* r = NewRecord<InputMixTrimValue>();
+      auto* r = NewRecord<DspRecordOf<DSP_INPUT_MIX_CH_TRIM>>();
       if (!r) return;
       r->scene = scene;
       r->source = source;
@@ -436,12 +436,12 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
       PostRecordOrFree(mainWnd, WM_DSP_VALUE, sub, r);
       return;
     }
-    case 0x27: {
+    case DSP_INPUT_NOISE: {
       if (len < 4) return;
       const int chX = p[2], chY = p[3];
       const int n = RangeCount(p[2], p[3]);
       if (!fits(4, n, 2)) return;
-      auto* r = NewRecord<InputNoiseValue>();
+      auto* r = NewRecord<DspRecordOf<DSP_INPUT_NOISE>>();
       if (!r) return;
       r->ch_x = chX;
       r->ch_y = chY;
@@ -457,6 +457,6 @@ void HidCmdChannel::ParseDspReply(const std::uint8_t* p, int len) {
       return;
     }
     default:
-      return;  // 0x0C, 0x10, 0x1C..0x1E and unknown sub-commands
+      return;  // DSP_REMAP_CH, DSP_ALL_BYPASS, DSP_IRC_RTA .. DSP_IRC_TEST_MODULE and unknown sub-commands
   }
 }

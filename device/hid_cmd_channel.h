@@ -42,6 +42,8 @@ struct hid_device_;
 
 namespace zdev {
 
+class PendingCmds;
+
 // Time limits of requests in milliseconds. Tests shorten them.
 struct RequestLimits {
   int requestMs = kReadTimeoutMs;               // nearly every request
@@ -71,6 +73,11 @@ class HidCmdChannel {
   bool IsReading() const { return mReading.load(std::memory_order_relaxed) != 0; }
 
   void SetMainWindow(HWND hwnd) { mMainWnd.store(hwnd, std::memory_order_release); }
+  // Empties a window slot (below) that still names `window`; one that a newer window
+  // has taken meanwhile stays.
+  static void ReleaseWindowSlot(std::atomic<HWND>& slot, HWND window) {
+    slot.compare_exchange_strong(window, nullptr, std::memory_order_acq_rel);
+  }
   // Image model code expected by the firmware files, then the device's words.
   void SetDeviceInfo(std::uint8_t imageModel, std::int32_t outputs, std::int32_t inputs,
                      std::int32_t trimHundredths);
@@ -272,7 +279,10 @@ class HidCmdChannel {
   int Get_KTV_Treble_Gain();
 
   // ---- State shared with other threads ---------------------------------------------
-  // Window slots: dialogs assign theirs when they initialise; slots are never cleared.
+  // Window slots, the receivers of the decoded replies: the main window's is set by the
+  // manager's binding, a dialog's when it opens or starts an operation. Each window
+  // empties its own slot when it goes (ReleaseWindowSlot), so that no handle outlives
+  // its window; a reply for an empty slot is dropped like one for a window that is gone.
   std::atomic<HWND> mMainWnd{nullptr};
   std::atomic<HWND> mSceneWnd{nullptr};
   std::atomic<HWND> mAutoCalWnd{nullptr};
@@ -358,6 +368,8 @@ class HidCmdChannel {
 
   static void McuCmdThread(void* channel);
   void RunWorker();
+  // Moves everything queued into the worker's pending list, dropping superseded sets.
+  void TakeQueued(zdev::PendingCmds& pending);
   static void LogQueuedCmd(const zdev::McuCmd& cmd);
 
   // Device words.
@@ -419,7 +431,6 @@ class HidCmdChannel {
   std::atomic<hid_device_*> mHidHandle{nullptr};
   std::int32_t mNumberOfBytesRead = 0;
   std::atomic<std::int32_t> mLastReadResult{0};
-  std::atomic<std::int32_t> WRITE_ROPRT{0};
   std::atomic<std::int32_t> mReading{0};
 
   zdev::ThreadRunner* mWorker = nullptr;

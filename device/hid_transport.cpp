@@ -20,7 +20,7 @@ using namespace zdev;
 namespace {
 
 // The password characters of a set-password command or reply are never logged.
-constexpr std::uint8_t kPwdSub = 0x0D;
+constexpr std::uint8_t kPwdSub = MCU_PASSWORD;
 
 std::u16string WideFromRuntime(const wchar_t* s) {
   std::u16string out;
@@ -213,7 +213,6 @@ void HidCmdChannel::CloseHIDDevice(bool notify) {
   if (notify) PC_Connect(0);
   hid_device* dev = mHidHandle.exchange(nullptr);
   if (dev) hid_close(dev);
-  WRITE_ROPRT = 0;
   WriteLog(u"CloseHIDDevice!\n");
 }
 
@@ -221,27 +220,20 @@ bool HidCmdChannel::SendCtrlCommand(std::uint8_t mcmd, std::uint8_t subcmd, std:
                                     const std::uint8_t* payload, std::uint8_t len) {
   auto lock = LockRequest();
   std::uint8_t report[kReportSize] = {};
-  if (!IsConnected()) {
-    WRITE_ROPRT = 0;
-    return false;
-  }
+  if (!IsConnected()) return false;
   if (len > kMaxPayload || (len > 0 && !payload)) {
     WriteLog(u"SendCtrlCommand: payload of %d bytes refused\n", len);
     return false;
   }
   if (mCloseWaiting.load() > 0) {
     WriteLog(u"device closing, can't send cmd\n");
-    WRITE_ROPRT = 0;
     return false;
   }
   // Whatever came in since the last request (a late reply, an answer to a command sent
   // without a read) is decoded now, so that the reads after this write meet only what
   // the device says from here on.
   TakePendingInput(mHidHandle.load(std::memory_order_acquire));
-  if (!IsConnected()) {
-    WRITE_ROPRT = 0;
-    return false;
-  }
+  if (!IsConnected()) return false;
   LogTimeStamp();
   WriteLog(u"SendCtrlCommand\n");
 
@@ -272,22 +264,20 @@ bool HidCmdChannel::SendCtrlCommand(std::uint8_t mcmd, std::uint8_t subcmd, std:
     WriteLog(u"\n");
   }
 
-  WRITE_ROPRT = 1;
+  // The log keeps this line, once that of a write flag that nothing read: stored logs
+  // are compared line by line.
   WriteLog(u"set WRITE_ROPRT = TRUE\n");
   hid_device* dev = mHidHandle.load(std::memory_order_acquire);
   if (!dev) {
     WriteLog(u"mHidHandle is NULL, can't send cmd\n");
-    WRITE_ROPRT = 0;
     return false;
   }
   if (hid_write(dev, report, kReportSize) < 0) {
     WriteLog(u"Write HidDeviceObject = %d errot = %s\n", HandleValue(dev), WideFromRuntime(hid_error(dev)));
-    WRITE_ROPRT = 0;
     return false;
   }
   WriteLog(u"write data ok! HidDeviceObject = %d\n", HandleValue(dev));
   LogTimeStamp();
-  WRITE_ROPRT = 0;
   return true;
 }
 

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+
+#include "device/protocol.h"
 
 // DSP replies (main command 1), WM_DSP_VALUE.
 struct FilterValue {  // 0x05
@@ -97,10 +100,82 @@ struct SceneNameValue {  // 2/0x0B, WM_SCENE_VALUE 11
   std::uint8_t name[16];
 };
 
-// wParam kinds of WM_MCU_VALUE and WM_SCENE_VALUE to the main window.
-constexpr int MCU_VALUE_HANDSHAKE = 0x08;
-constexpr int MCU_VALUE_FLASH_VERSION = 0x0B;
-constexpr int MCU_VALUE_PASSWORD = 0x0D;
-constexpr int MCU_VALUE_POWER_OFF_TIME = 0x91;
-constexpr int SCENE_VALUE_NAME = 0x0B;
-constexpr int SCENE_VALUE_CURRENT = 0x0E;
+// wParam kinds of WM_MCU_VALUE and WM_SCENE_VALUE to the main window: the sub-command.
+constexpr int MCU_VALUE_HANDSHAKE = MCU_HANDSHAKE;
+constexpr int MCU_VALUE_FLASH_VERSION = MCU_FLASH_VERSION;
+constexpr int MCU_VALUE_PASSWORD = MCU_PASSWORD;
+constexpr int MCU_VALUE_POWER_OFF_TIME = MCU_POWER_OFF_TIME;
+constexpr int SCENE_VALUE_NAME = SCENE_NAME;
+constexpr int SCENE_VALUE_CURRENT = SCENE_CURRENT;
+
+// ---- Which record each reply carries ----------------------------------------------
+// One table for the decoders that fill the records and the windows that receive them:
+// ReplyRecordOf<main command, sub-command> is the record a reply's message carries. A
+// reply without an entry carries its value (or nothing) in the message itself.
+template <std::uint8_t Mcmd, std::uint8_t Sub>
+struct ReplyRecord;
+
+#define ZIVRA_REPLY_RECORD(mcmd, sub, record) \
+  template <>                                 \
+  struct ReplyRecord<mcmd, sub> {             \
+    using type = record;                      \
+  }
+
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_FILTER, FilterValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_EQ_CH, EqBandValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_INPUT_EQ_CH, EqBandValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_DELAY_CH, ChFloatValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_TRIM_CH, ChFloatValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_MUTE_CH, ChIntValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_PHASE_CH, ChIntValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_CH_TYPE, ChIntValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_EQ_BYPASS, ChIntValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_INPUT_CH_PHASE, ChIntValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_MIX_CH, MixValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_CH_LINK, LinkValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_CH_TRIM_LINK, LinkValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_CH_DELAY_LINK, LinkValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_CH_LOCK, LockValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_INPUT_TRIM_CH, InputChValues);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_INPUT_CH_MUTE, InputChValues);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_INPUT_MIX_CH_TRIM, InputMixTrimValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_INPUT_NOISE, InputNoiseValue);
+// WM_IRC_VALUE to the auto-calibration window.
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_IRC_DISTANCE, IrcChValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_IRC_TRIM, IrcChValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_IRC_EQ, IrcEqBandValue);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_IRC_SPK_SIZE, IrcChLevel);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_IRC_SPK_PHASE, IrcChLevel);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_IRC_SPK_LEVEL, IrcChLevel);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_IRC_SPECTRUM, IrcSpectrumPoint);
+ZIVRA_REPLY_RECORD(MCMD_DSP, DSP_IRC_NOISE_LEVEL, IrcChLevel);
+// WM_MCU_VALUE and WM_SCENE_VALUE to the main window.
+ZIVRA_REPLY_RECORD(MCMD_MCU, MCU_HANDSHAKE, HandshakeInfo);
+ZIVRA_REPLY_RECORD(MCMD_MCU, MCU_FLASH_VERSION, FlashVersion);
+ZIVRA_REPLY_RECORD(MCMD_MCU, MCU_PASSWORD, PasswordInfo);
+ZIVRA_REPLY_RECORD(MCMD_SCENE, SCENE_NAME, SceneNameValue);
+
+#undef ZIVRA_REPLY_RECORD
+
+template <std::uint8_t Mcmd, std::uint8_t Sub>
+using ReplyRecordOf = typename ReplyRecord<Mcmd, Sub>::type;
+template <std::uint8_t Sub>
+using DspRecordOf = ReplyRecordOf<MCMD_DSP, Sub>;
+
+// The record of several sub-commands that one decoding serves: they must share it.
+template <std::uint8_t Mcmd, std::uint8_t First, std::uint8_t... Rest>
+struct SharedReplyRecord {
+  using type = ReplyRecordOf<Mcmd, First>;
+  static_assert((std::is_same_v<type, ReplyRecordOf<Mcmd, Rest>> && ...),
+                "sub-commands decoded alike carry the same record");
+};
+
+// The record a received message of that reply carries (its lParam), typed by the table.
+template <std::uint8_t Mcmd, std::uint8_t Sub>
+ReplyRecordOf<Mcmd, Sub>* ReplyRecordIn(void* lParamRecord) {
+  return static_cast<ReplyRecordOf<Mcmd, Sub>*>(lParamRecord);
+}
+template <std::uint8_t Sub>
+DspRecordOf<Sub>* DspRecordIn(void* lParamRecord) {
+  return ReplyRecordIn<MCMD_DSP, Sub>(lParamRecord);
+}

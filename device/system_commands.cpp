@@ -29,14 +29,14 @@ void HidCmdChannel::IRC_Ctrl(std::uint8_t action, std::uint16_t ircch, std::uint
   p[1] = static_cast<std::uint8_t>(ircch >> 8);
   p[2] = static_cast<std::uint8_t>(ircch & 0xFF);
   p[3] = irc_eqmode;
-  SendMalloced(MCMD_DSP, 0x13, OP_SET, p, 4, syncMode);
+  SendMalloced(MCMD_DSP, DSP_IRC_CTRL, OP_SET, p, 4, syncMode);
 }
 
 void HidCmdChannel::IRC_Get() {
   std::uint8_t* p = NewBuffer(kIrcBuf);
   if (!p) return;
   WriteLog(u"IRC_Get\n");
-  SendMalloced(MCMD_DSP, 0x13, OP_GET, p, 0, true);
+  SendMalloced(MCMD_DSP, DSP_IRC_CTRL, OP_GET, p, 0, true);
 }
 
 void HidCmdChannel::IrcGetPair(std::uint8_t sub, std::uint8_t ch, std::uint8_t ch_end) {
@@ -46,11 +46,11 @@ void HidCmdChannel::IrcGetPair(std::uint8_t sub, std::uint8_t ch, std::uint8_t c
   p[1] = ch_end;
   const char16_t* line = nullptr;
   switch (sub) {
-    case 0x14: line = u"IRC_Get_Distance from ch(%d) to ch_end(%d)\n"; break;
-    case 0x15: line = u"IRC_Get_Trim from ch(%d) to ch_end(%d)\n"; break;
-    case 0x17: line = u"IRC_Get_Spk_Size from ch(%d) to ch_end(%d)\n"; break;
-    case 0x18: line = u"IRC_Get_Spk_Phase from ch(%d) to ch_end(%d)\n"; break;
-    case 0x19: line = u"IRC_Get_Spk_Level from ch(%d) to ch_end(%d)\n"; break;
+    case DSP_IRC_DISTANCE: line = u"IRC_Get_Distance from ch(%d) to ch_end(%d)\n"; break;
+    case DSP_IRC_TRIM: line = u"IRC_Get_Trim from ch(%d) to ch_end(%d)\n"; break;
+    case DSP_IRC_SPK_SIZE: line = u"IRC_Get_Spk_Size from ch(%d) to ch_end(%d)\n"; break;
+    case DSP_IRC_SPK_PHASE: line = u"IRC_Get_Spk_Phase from ch(%d) to ch_end(%d)\n"; break;
+    case DSP_IRC_SPK_LEVEL: line = u"IRC_Get_Spk_Level from ch(%d) to ch_end(%d)\n"; break;
     default: line = u"IRC_Get_Noise_Level from ch(%d) to ch_end(%d)\n"; break;
   }
   WriteLog(line, ch, ch_end);
@@ -63,31 +63,31 @@ void HidCmdChannel::IrcGetBands(std::uint8_t sub, std::uint8_t ch, std::uint8_t 
   p[0] = ch;
   p[1] = band;
   p[2] = band_end;
-  if (sub == 0x16)
+  if (sub == DSP_IRC_EQ)
     WriteLog(u"IRC_Get_EQ: from band(%d) to band_end(%d) @channel(%d)\n", band, band_end, ch);
   else
     WriteLog(u"IRC_Get_Spectrum: from band(%d) to band_end(%d) @channel(%d)\n", band, band_end, ch);
   SendMalloced(MCMD_DSP, sub, OP_GET, p, 3, true);
 }
 
-void HidCmdChannel::IRC_Get_Distance(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(0x14, ch, ch_end); }
-void HidCmdChannel::IRC_Get_Trim(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(0x15, ch, ch_end); }
+void HidCmdChannel::IRC_Get_Distance(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(DSP_IRC_DISTANCE, ch, ch_end); }
+void HidCmdChannel::IRC_Get_Trim(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(DSP_IRC_TRIM, ch, ch_end); }
 void HidCmdChannel::IRC_Get_EQ(std::uint8_t ch, std::uint8_t band, std::uint8_t band_end) {
-  IrcGetBands(0x16, ch, band, band_end);
+  IrcGetBands(DSP_IRC_EQ, ch, band, band_end);
 }
-void HidCmdChannel::IRC_Get_Spk_Size(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(0x17, ch, ch_end); }
-void HidCmdChannel::IRC_Get_Spk_Phase(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(0x18, ch, ch_end); }
-void HidCmdChannel::IRC_Get_Spk_Level(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(0x19, ch, ch_end); }
+void HidCmdChannel::IRC_Get_Spk_Size(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(DSP_IRC_SPK_SIZE, ch, ch_end); }
+void HidCmdChannel::IRC_Get_Spk_Phase(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(DSP_IRC_SPK_PHASE, ch, ch_end); }
+void HidCmdChannel::IRC_Get_Spk_Level(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(DSP_IRC_SPK_LEVEL, ch, ch_end); }
 void HidCmdChannel::IRC_Get_Spectrum(std::uint8_t ch, std::uint8_t band, std::uint8_t band_end) {
-  IrcGetBands(0x1A, ch, band, band_end);
+  IrcGetBands(DSP_IRC_SPECTRUM, ch, band, band_end);
 }
-void HidCmdChannel::IRC_Get_Noise_Level(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(0x1B, ch, ch_end); }
+void HidCmdChannel::IRC_Get_Noise_Level(std::uint8_t ch, std::uint8_t ch_end) { IrcGetPair(DSP_IRC_NOISE_LEVEL, ch, ch_end); }
 
 void HidCmdChannel::IRC_Get_RTA() {
   std::uint8_t* p = NewBuffer(kIrcBuf);
   if (!p) return;
   WriteLog(u"IRC_Get_RTA\n");
-  SendMalloced(MCMD_DSP, 0x1C, OP_GET, p, 0, true);
+  SendMalloced(MCMD_DSP, DSP_IRC_RTA, OP_GET, p, 0, true);
 }
 
 void HidCmdChannel::IRC_Set_Test_Mic(std::uint8_t on, bool syncMode) {
@@ -95,7 +95,7 @@ void HidCmdChannel::IRC_Set_Test_Mic(std::uint8_t on, bool syncMode) {
   if (!p) return;
   p[0] = on;
   WriteLog(u"IRC_Set_Test_Mic: on(%d)\n", on);
-  SendMalloced(MCMD_DSP, 0x1D, OP_SET, p, 1, syncMode);
+  SendMalloced(MCMD_DSP, DSP_IRC_TEST_MIC, OP_SET, p, 1, syncMode);
 }
 
 void HidCmdChannel::IRC_Sel_Test_Module(std::uint8_t module, bool syncMode) {
@@ -103,7 +103,7 @@ void HidCmdChannel::IRC_Sel_Test_Module(std::uint8_t module, bool syncMode) {
   std::uint8_t* p = NewBuffer(kIrcBuf);
   if (!p) return;
   p[0] = module;
-  SendMalloced(MCMD_DSP, 0x1E, OP_SET, p, 1, syncMode);
+  SendMalloced(MCMD_DSP, DSP_IRC_TEST_MODULE, OP_SET, p, 1, syncMode);
 }
 
 // ---- Scenes --------------------------------------------------------------------------------
@@ -111,18 +111,18 @@ void HidCmdChannel::IRC_Sel_Test_Module(std::uint8_t module, bool syncMode) {
 int HidCmdChannel::SaveScene(std::uint8_t scene, std::uint8_t immediately) {
   const std::uint8_t p[2] = {scene, immediately};
   WriteLog(u"SaveScene scene(%d) immediately=%d\n", scene, immediately);
-  return SendAndRead(MCMD_SCENE, 0x08, OP_SET, p, 2, Limit::kRequest);
+  return SendAndRead(MCMD_SCENE, SCENE_SAVE, OP_SET, p, 2, Limit::kRequest);
 }
 
 int HidCmdChannel::ReadScene(std::uint8_t from, std::uint8_t to) {
   const std::uint8_t p[2] = {from, to};
   WriteLog(u"ReadScene from scene(%d) to scene(%d)\n", from, to);
-  return SendAndRead(MCMD_SCENE, 0x09, OP_SET, p, 2, Limit::kRequest);
+  return SendAndRead(MCMD_SCENE, SCENE_READ, OP_SET, p, 2, Limit::kRequest);
 }
 
 int HidCmdChannel::DeleteScene(std::uint8_t scene) {
   WriteLog(u"DeleteScene scene(%d)\n", scene);
-  return SendAndRead(MCMD_SCENE, 0x0A, OP_SET, &scene, 1, Limit::kRequest);
+  return SendAndRead(MCMD_SCENE, SCENE_DELETE, OP_SET, &scene, 1, Limit::kRequest);
 }
 
 int HidCmdChannel::SetSceneName(std::uint8_t scene, const std::uint8_t* name, std::uint8_t len) {
@@ -138,11 +138,11 @@ int HidCmdChannel::SetSceneName(std::uint8_t scene, const std::uint8_t* name, st
   std::string text(reinterpret_cast<const char*>(p + 2), len);
   text.resize(std::strlen(text.c_str()));
   WriteLogA("SetSceneName scene(%d), len(%d), (name)%s\n", scene, len, text.c_str());
-  return SendAndRead(MCMD_SCENE, 0x0B, OP_SET, p, static_cast<std::uint8_t>(len + 2), Limit::kRequest);
+  return SendAndRead(MCMD_SCENE, SCENE_NAME, OP_SET, p, static_cast<std::uint8_t>(len + 2), Limit::kRequest);
 }
 
 int HidCmdChannel::Get_Scene_Name(std::uint8_t scene) {
-  return SendAndRead(MCMD_SCENE, 0x0B, OP_GET, &scene, 1, Limit::kRequest);
+  return SendAndRead(MCMD_SCENE, SCENE_NAME, OP_GET, &scene, 1, Limit::kRequest);
 }
 
 int HidCmdChannel::SetSceneProfile(std::uint8_t scene, std::uint16_t offset, const std::uint8_t* data,
@@ -158,43 +158,43 @@ int HidCmdChannel::SetSceneProfile(std::uint8_t scene, std::uint16_t offset, con
   p[3] = len;
   if (len) std::memcpy(p + 4, data, len);
   WriteLog(u"SetSceneProfile scene(%d)\n", scene);
-  return SendAndRead(MCMD_SCENE, 0x0C, OP_SET, p, static_cast<std::uint8_t>(len + 4), Limit::kRequest);
+  return SendAndRead(MCMD_SCENE, SCENE_PROFILE, OP_SET, p, static_cast<std::uint8_t>(len + 4), Limit::kRequest);
 }
 
 int HidCmdChannel::GetSceneProfile(std::uint8_t scene, std::uint16_t offset, std::uint8_t len) {
   const std::uint8_t p[4] = {scene, static_cast<std::uint8_t>(offset >> 8), static_cast<std::uint8_t>(offset & 0xFF),
                              len};
   WriteLog(u"GetSceneProfile scene(%d), start = %d, data_len = %d\n", scene, offset, len);
-  return SendAndRead(MCMD_SCENE, 0x0C, OP_GET, p, 4, Limit::kRequest);
+  return SendAndRead(MCMD_SCENE, SCENE_PROFILE, OP_GET, p, 4, Limit::kRequest);
 }
 
 int HidCmdChannel::GetSceneState(std::uint8_t value) {
-  return SendAndRead(MCMD_SCENE, 0x0D, OP_GET, &value, 1, Limit::kRequest);
+  return SendAndRead(MCMD_SCENE, SCENE_STATE, OP_GET, &value, 1, Limit::kRequest);
 }
 
-int HidCmdChannel::GetCurrentScene() { return SendAndRead(MCMD_SCENE, 0x0E, OP_GET, nullptr, 0, Limit::kRequest); }
+int HidCmdChannel::GetCurrentScene() { return SendAndRead(MCMD_SCENE, SCENE_CURRENT, OP_GET, nullptr, 0, Limit::kRequest); }
 
 // ---- System --------------------------------------------------------------------------------
 
 bool HidCmdChannel::Hand_Connect() {
   WriteLog(u"Hand_Connect\n");
   auto lock = LockRequest();
-  if (!SendCtrlCommand(MCMD_MCU, 0x08, OP_SET, nullptr, 0)) return false;
+  if (!SendCtrlCommand(MCMD_MCU, MCU_HANDSHAKE, OP_SET, nullptr, 0)) return false;
   // Some bytes arriving is not enough: the handshake itself must have been decoded, after
   // the write (a stale one is taken before it).
   const std::uint32_t before = mHandshakeReplies;
-  ReadReply(MCMD_MCU, 0x08, true, LimitMs(Limit::kRequest));
+  ReadReply(MCMD_MCU, MCU_HANDSHAKE, true, LimitMs(Limit::kRequest));
   return mHandshakeReplies != before;
 }
 
 int HidCmdChannel::Get_Flash_Version() {
   WriteLog(u"Get_Flash_Version\n");
-  return SendAndRead(MCMD_MCU, 0x0B, OP_GET, nullptr, 0, Limit::kShort);
+  return SendAndRead(MCMD_MCU, MCU_FLASH_VERSION, OP_GET, nullptr, 0, Limit::kShort);
 }
 
 int HidCmdChannel::Get_Bootloader_Version() {
   WriteLog(u"Get_Bootloader_Version\n");
-  return SendAndRead(MCMD_MCU, 0x0C, OP_GET, nullptr, 0, Limit::kShort);
+  return SendAndRead(MCMD_MCU, MCU_BOOTLOADER_VERSION, OP_GET, nullptr, 0, Limit::kShort);
 }
 
 int HidCmdChannel::SetPWD(const char* characters, std::uint8_t len) {
@@ -206,20 +206,20 @@ int HidCmdChannel::SetPWD(const char* characters, std::uint8_t len) {
   p[0] = len;
   if (len) std::memcpy(p + 1, characters, len);
   WriteLog(u"SetPWD len(%d)\n", len);
-  const int r = SendAndRead(MCMD_MCU, 0x0D, OP_SET, p, static_cast<std::uint8_t>(len + 1), Limit::kRequest);
+  const int r = SendAndRead(MCMD_MCU, MCU_PASSWORD, OP_SET, p, static_cast<std::uint8_t>(len + 1), Limit::kRequest);
   std::memset(p, 0, sizeof p);
   return r;
 }
 
-int HidCmdChannel::Get_PWD() { return SendAndRead(MCMD_MCU, 0x0D, OP_GET, nullptr, 0, Limit::kRequest); }
+int HidCmdChannel::Get_PWD() { return SendAndRead(MCMD_MCU, MCU_PASSWORD, OP_GET, nullptr, 0, Limit::kRequest); }
 
 void HidCmdChannel::PC_Connect(std::uint8_t on) {
   WriteLog(u"PC_Connect = %d\n", on);
-  SendAndRead(MCMD_MCU, 0x1F, OP_SET, &on, 1, Limit::kNoRead);
+  SendAndRead(MCMD_MCU, MCU_PC_CONNECT, OP_SET, &on, 1, Limit::kNoRead);
 }
 
 int HidCmdChannel::MCU_Factory_Default() {
-  return SendAndRead(MCMD_MCU, 0x90, OP_SET, nullptr, 0, Limit::kFactoryDefault);
+  return SendAndRead(MCMD_MCU, MCU_FACTORY_DEFAULT, OP_SET, nullptr, 0, Limit::kFactoryDefault);
 }
 
 void HidCmdChannel::Set_Power_Off_Time(int ms, bool syncMode) {
@@ -228,12 +228,12 @@ void HidCmdChannel::Set_Power_Off_Time(int ms, bool syncMode) {
   p[0] = static_cast<std::uint8_t>((ms >> 8) & 0xFF);
   p[1] = static_cast<std::uint8_t>(ms & 0xFF);
   WriteLog(u"Set_Power_Off_Time = %dms\n", ms);
-  SendMalloced(MCMD_MCU, 0x91, OP_SET, p, 2, syncMode);
+  SendMalloced(MCMD_MCU, MCU_POWER_OFF_TIME, OP_SET, p, 2, syncMode);
 }
 
 int HidCmdChannel::Get_Delay_Power_Off_Time() {
   WriteLog(u"Get_Delay_Power_Off_Time\n");
-  return SendAndRead(MCMD_MCU, 0x91, OP_GET, nullptr, 0, Limit::kShort);
+  return SendAndRead(MCMD_MCU, MCU_POWER_OFF_TIME, OP_GET, nullptr, 0, Limit::kShort);
 }
 
 // ---- Karaoke ---------------------------------------------------------------------------------

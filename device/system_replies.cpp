@@ -74,7 +74,7 @@ void HidCmdChannel::ParseMcuReply(const std::uint8_t* p, int len) {
       }
       return;
     }
-    case 0x08: {
+    case MCU_HANDSHAKE: {
       WriteLog(u"\nMCU_HANDSHAKE\n");
       if (op != OP_GET_REPLY || len < 3) return;
       if (p[2] == HANDSHAKE_BOOT_MODE) {
@@ -87,7 +87,7 @@ void HidCmdChannel::ParseMcuReply(const std::uint8_t* p, int len) {
       ++mHandshakeReplies;
       mAppRunning.store(1);
       mModel.store(p[3]);
-      auto* r = NewRecord<HandshakeInfo>();
+      auto* r = NewRecord<ReplyRecordOf<MCMD_MCU, MCU_HANDSHAKE>>();
       if (!r) return;
       r->model = p[3];
       r->master_version = p[4];
@@ -96,28 +96,28 @@ void HidCmdChannel::ParseMcuReply(const std::uint8_t* p, int len) {
       PostRecordOrFree(mainWnd, WM_MCU_VALUE, MCU_VALUE_HANDSHAKE, r);
       return;
     }
-    case 0x0B: {
+    case MCU_FLASH_VERSION: {
       WriteLog(u"MCU_GET_DSPFLASH_VER\n");
       if (op != OP_GET_REPLY || len < 6) return;
-      auto* r = NewRecord<FlashVersion>();
+      auto* r = NewRecord<ReplyRecordOf<MCMD_MCU, MCU_FLASH_VERSION>>();
       if (!r) return;
       for (int i = 0; i < 4; ++i) r->digit[i] = p[2 + i];
       WriteLog(u"flashver = %02d%02d%02d%02d\n", r->digit[0], r->digit[1], r->digit[2], r->digit[3]);
       PostRecordOrFree(mainWnd, WM_MCU_VALUE, MCU_VALUE_FLASH_VERSION, r);
       return;
     }
-    case 0x0C:
+    case MCU_BOOTLOADER_VERSION:
       if (op != OP_GET_REPLY || len < 3) return;
       mBootloaderVersion.store(p[2]);
       return;
-    case 0x0D: {
+    case MCU_PASSWORD: {
       if (op != OP_GET_REPLY || len < 3) return;
       const int pwdLen = p[2];
       // Length byte, characters, remark length byte, remark characters.
       if (4 + pwdLen > len) return;
       const int remarkLen = p[3 + pwdLen];
       if (4 + pwdLen + remarkLen > len) return;
-      auto* r = NewRecord<PasswordInfo>();
+      auto* r = NewRecord<ReplyRecordOf<MCMD_MCU, MCU_PASSWORD>>();
       if (!r) return;
       r->len = pwdLen < kPwdChars ? pwdLen : kPwdChars;
       std::memcpy(r->pwd, p + 3, static_cast<size_t>(r->len));
@@ -131,15 +131,15 @@ void HidCmdChannel::ParseMcuReply(const std::uint8_t* p, int len) {
       PostRecordOrFree(mainWnd, WM_MCU_VALUE, MCU_VALUE_PASSWORD, r);
       return;
     }
-    case 0x60:
+    case MCU_INIT:
       WriteLog(u"MCU INIT\n");
       return;
-    case 0x91:
+    case MCU_POWER_OFF_TIME:
       if (op != OP_GET_REPLY || len < 4) return;
       PostValue(mainWnd, WM_MCU_VALUE, MCU_VALUE_POWER_OFF_TIME, p[2] * 256 + p[3]);
       return;
     default:
-      return;  // 0x1F, 0x8F, 0x90 and unknown sub-commands
+      return;  // MCU_PC_CONNECT, 0x8F, MCU_FACTORY_DEFAULT and unknown sub-commands
   }
 }
 
@@ -182,17 +182,17 @@ void HidCmdChannel::ParseSceneReply(const std::uint8_t* p, int len) {
       }
       return;
     }
-    case 0x08:
+    case SCENE_SAVE:
       if (op != OP_ACK || len < 4 || p[2] != ACK_READY) return;
       PostValue(mSceneWnd.load(std::memory_order_acquire), WM_SCENE_VALUE, p[3], 0);
       return;
-    case 0x0A:
+    case SCENE_DELETE:
       if (op != OP_ACK || len < 4 || p[2] != ACK_READY) return;
       PostValue(mSceneWnd.load(std::memory_order_acquire), WM_SCENE_DELETED, p[3], 0);
       return;
-    case 0x0B: {
+    case SCENE_NAME: {
       if (op != OP_GET_REPLY || len < 3 + kSceneNameBytes) return;
-      auto* r = NewRecord<SceneNameValue>();
+      auto* r = NewRecord<ReplyRecordOf<MCMD_SCENE, SCENE_NAME>>();
       if (!r) return;
       r->index = p[2] - 1;
       std::memcpy(r->name, p + 3, kSceneNameBytes);
@@ -208,7 +208,7 @@ void HidCmdChannel::ParseSceneReply(const std::uint8_t* p, int len) {
       PostRecordOrFree(mMainWnd.load(std::memory_order_acquire), WM_SCENE_VALUE, SCENE_VALUE_NAME, r);
       return;
     }
-    case 0x0E:
+    case SCENE_CURRENT:
       if (op != OP_GET_REPLY || len < 3) return;
       WriteLog(u"current scene id = %d, ", p[2]);
       PostValue(mMainWnd.load(std::memory_order_acquire), WM_SCENE_VALUE, SCENE_VALUE_CURRENT, p[2]);

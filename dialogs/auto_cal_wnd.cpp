@@ -10,14 +10,14 @@
 #include "app/shell/msg_wnd.h"
 #include "core/dsp_profile.h"
 #include "core/equalizer_manager.h"
+#include "device/reply_records.h"
+#include "dialogs/value_text.h"
 #include "eqgraph/filter_math.h"
 #include "eqgraph/sbutton.h"
 #include "eqgraph/ui_equalizer_ac.h"
-#include "device/reply_records.h"
 #include "platform/appmsg.h"
 #include "platform/format.h"
 #include "platform/wstr.h"
-#include "dialogs/value_text.h"
 #include "toolkit/label.h"
 #include "toolkit/slider.h"
 
@@ -69,10 +69,7 @@ void CAutoCalWnd::SetManager(EqualizerManager* manager) {
 
 void CAutoCalWnd::OnFinalMessage(HWND hWnd) {
   // The window is gone: no pointer to it may outlive this point.
-  if (mChannel) {
-    HWND mine = hWnd;
-    mChannel->mAutoCalWnd.compare_exchange_strong(mine, nullptr);
-  }
+  if (mChannel) HidCmdChannel::ReleaseWindowSlot(mChannel->mAutoCalWnd, hWnd);
   {
     std::lock_guard<std::mutex> lock(gOpenLock);
     if (gOpenWnd == hWnd) gOpenWnd = nullptr;
@@ -256,7 +253,7 @@ void CAutoCalWnd::Notify(TNotifyUI& msg) {
       }
     }
   } else if (msg.sType == DUI_MSGTYPE_SELECTCHANGED && sender) {
-    const int index = value_text::LeadingInt(sender->GetUserData());
+    const int index = wstr::LeadingInt(sender->GetUserData());
     WriteLog(u"on option %s DUI_MSGTYPE_SELECTCHANGED index ", name.c_str());
     WriteLog(u"%d\n", index);
     auto* box = dynamic_cast<COptionUI*>(sender);
@@ -410,12 +407,12 @@ LRESULT CAutoCalWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 void CAutoCalWnd::HandleIrcValue(WPARAM wParam, LPARAM lParam) {
   mIrcStatus = static_cast<std::int32_t>(wParam);
   // Record codes carry a heap record that is released here, whatever happens to it.
-  void* record = wParam >= 20 && wParam <= 27 ? reinterpret_cast<void*>(lParam) : nullptr;
+  void* record = wParam >= DSP_IRC_DISTANCE && wParam <= DSP_IRC_NOISE_LEVEL ? reinterpret_cast<void*>(lParam) : nullptr;
   struct Release {
     void* p;
     ~Release() { std::free(p); }
   } release{record};
-  if (mStop || wParam > 27) return;
+  if (mStop || wParam > DSP_IRC_NOISE_LEVEL) return;
 
   const int progress = static_cast<int>(lParam);
   switch (wParam) {
@@ -450,18 +447,20 @@ void CAutoCalWnd::HandleIrcValue(WPARAM wParam, LPARAM lParam) {
       if (lParam >= 0 && lParam < 6) SetTips(kReasons[lParam]);
       break;
     }
-    case 20: {
-      const auto* r = static_cast<const IrcChValue*>(record);
+    case DSP_IRC_DISTANCE: {
+      const auto* r = DspRecordIn<DSP_IRC_DISTANCE>(record);
       if (!r || r->ch < 0 || r->ch >= kChannels) break;
       CControlUI* label = m_pm.FindControl(fmt16::FormatW(u"ch_%d: ", r->ch));
       if (!label) break;
       mValueLabel[r->ch] = label;
-      label->SetVisible(true);
+      // The label and the rows that hold it: the layout keeps them hidden until the
+      // processor reports a distance.
+      for (CControlUI* c = label; c; c = c->GetParent()) c->SetVisible(true);
       label->SetText(fmt16::FormatW(u"%f", static_cast<double>(r->value)));
       break;
     }
-    case 22: {
-      const auto* r = static_cast<const IrcEqBandValue*>(record);
+    case DSP_IRC_EQ: {
+      const auto* r = DspRecordIn<DSP_IRC_EQ>(record);
       if (!r) break;
       WriteLog(u"message DSP_IRC_EQ\n");
       if (r->ch < 0 || r->ch >= kChannels || r->band < 0 || r->band >= kBands) break;
@@ -479,8 +478,8 @@ void CAutoCalWnd::HandleIrcValue(WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
-    case 26: {
-      const auto* r = static_cast<const IrcSpectrumPoint*>(record);
+    case DSP_IRC_SPECTRUM: {
+      const auto* r = DspRecordIn<DSP_IRC_SPECTRUM>(record);
       if (!r || r->ch < 0 || r->ch >= kChannels || r->band < 0 || r->band >= kSpectrumPoints) break;
       mSpectrum[r->ch][r->band].level = r->gain;
       mSpectrum[r->ch][r->band].freq = static_cast<std::int32_t>(r->freq);

@@ -99,7 +99,7 @@ void CKtvWnd::InitWindow() {
 
 void CKtvWnd::SetItemEdit(Item item) {
   if (!mEdits[item]) return;
-  const int v = Clamp(item, value_text::LeadingInt(mEdits[item]->GetText()));
+  const int v = Clamp(item, wstr::LeadingInt(mEdits[item]->GetText()));
   ShowText(item, v);
   if (mSliders[item]) mSliders[item]->SetValue(v);
   Send(item, v);
@@ -120,7 +120,7 @@ void CKtvWnd::SetItemSlider(Item item) {
 
 void CKtvWnd::StepItem(Item item, bool up) {
   if (!mEdits[item]) return;
-  const int v = Clamp(item, static_cast<long long>(value_text::LeadingInt(mEdits[item]->GetText())) + (up ? 1 : -1));
+  const int v = Clamp(item, static_cast<long long>(wstr::LeadingInt(mEdits[item]->GetText())) + (up ? 1 : -1));
   ShowText(item, v);
   if (mSliders[item]) mSliders[item]->SetValue(v);
   mEdits[item]->SetSelAll();

@@ -195,7 +195,7 @@ void CMixerWnd::EnableFollowsValue(int o, int i, int v) {
 
 void CMixerWnd::SetInputTrimEdit(int o, int i, bool keepFocus) {
   if (!IsCell(o, i) || !mTrimEdit[o][i]) return;
-  int v = value_text::LeadingInt(mTrimEdit[o][i]->GetText());
+  int v = wstr::LeadingInt(mTrimEdit[o][i]->GetText());
   if (CSliderUI* s = mTrimSlider[o][i]) {
     if (v > s->GetMaxValue()) {
       v = s->GetMaxValue();

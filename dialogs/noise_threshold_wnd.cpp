@@ -13,6 +13,7 @@
 #include "dialogs/value_text.h"
 #include "platform/appmsg.h"
 #include "platform/format.h"
+#include "platform/wstr.h"
 #include "toolkit/edit.h"
 #include "toolkit/slider.h"
 
@@ -22,7 +23,7 @@ LPCTSTR CNoiseThresholdWnd::GetWindowClassName() const { return u"NoiseThreshold
 CDuiString CNoiseThresholdWnd::GetSkinFile() { return u"XML_NOISE_THRESHOLD"; }
 
 void CNoiseThresholdWnd::OnFinalMessage(HWND hWnd) {
-  // The channel keeps the handle: a reading posted to it later fails and is freed there.
+  if (mManager) HidCmdChannel::ReleaseWindowSlot(mManager->cmdChannel.mNoiseWnd, hWnd);
   WindowImplBase::OnFinalMessage(hWnd);
   delete this;
 }
@@ -56,7 +57,7 @@ int CNoiseThresholdWnd::EditValue() const {
   if (!mValueEdit) return kOff;
   const CDuiString text = mValueEdit->GetText();
   if (text == LanguageTexts::Instance().GetText(u"${off}")) return kOff;
-  return value_text::LeadingInt(text);
+  return wstr::LeadingInt(text);
 }
 
 void CNoiseThresholdWnd::ShowValue(int v) {
@@ -115,12 +116,12 @@ void CNoiseThresholdWnd::OnClick(TNotifyUI& msg) {
 
 LRESULT CNoiseThresholdWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = WindowImplBase::HandleMessage(uMsg, wParam, lParam);
-  if (uMsg == WM_DSP_VALUE && wParam == 39) OnNoise(lParam);
+  if (uMsg == WM_DSP_VALUE && wParam == DSP_INPUT_NOISE) OnNoise(lParam);
   return result;
 }
 
 void CNoiseThresholdWnd::OnNoise(LPARAM lParam) {
-  auto* r = reinterpret_cast<InputNoiseValue*>(lParam);
+  auto* r = DspRecordIn<DSP_INPUT_NOISE>(reinterpret_cast<void*>(lParam));
   if (!r) return;
   for (int i = 0; i < mInputCount && i < kRows; ++i) {
     const float level = r->noise[i];

@@ -7,6 +7,7 @@
 #include "core/equalizer_manager.h"
 #include "dialogs/value_text.h"
 #include "platform/format.h"
+#include "platform/wstr.h"
 #include "toolkit/edit.h"
 #include "toolkit/slider.h"
 
@@ -47,12 +48,12 @@ static int ClampDelay(long long v) { return v > CPowerOffDelayWnd::kMaxMs ? CPow
 
 void CPowerOffDelayWnd::SetPowerOffDelayEdit(bool keepFocus) {
   if (!mValueEdit) return;
-  Store(ClampDelay(value_text::LeadingInt(mValueEdit->GetText())), !keepFocus);
+  Store(ClampDelay(wstr::LeadingInt(mValueEdit->GetText())), !keepFocus);
 }
 
 void CPowerOffDelayWnd::StepPowerOffDelay(bool up) {
   if (!mValueEdit) return;
-  Store(ClampDelay(static_cast<long long>(value_text::LeadingInt(mValueEdit->GetText())) + (up ? 1 : -1)), true);
+  Store(ClampDelay(static_cast<long long>(wstr::LeadingInt(mValueEdit->GetText())) + (up ? 1 : -1)), true);
 }
 
 void CPowerOffDelayWnd::SetPowerOffDelaySlider() {

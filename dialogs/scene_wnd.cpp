@@ -81,6 +81,11 @@ int CSceneWnd::Run(HWND parent, EqualizerManager* manager, SceneMode mode, const
   return result;
 }
 
+void CSceneWnd::OnFinalMessage(HWND hWnd) {
+  if (m_pManager) HidCmdChannel::ReleaseWindowSlot(m_pManager->cmdChannel.mSceneWnd, hWnd);
+  WindowImplBase::OnFinalMessage(hWnd);
+}
+
 void CSceneWnd::InitWindow() {
   ApplyDpiLadder(&m_pm);
   m_pCloseBtn = m_pm.FindControl(u"closebtn");

@@ -27,6 +27,7 @@ class CSceneWnd : public DuiLib::WindowImplBase {
 
   DuiLib::LPCTSTR GetWindowClassName() const override;
   void InitWindow() override;
+  void OnFinalMessage(HWND hWnd) override;
   void Notify(DuiLib::TNotifyUI& msg) override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
   DuiLib::CDuiString GetSkinFile() override;

@@ -25,22 +25,6 @@ bool ReadIndex(std::u16string_view text, std::size_t* pos, int* out) {
 
 }  // namespace
 
-int LeadingInt(std::u16string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-  long long v = 0;
-  while (i < text.size() && IsDigit(text[i])) {
-    if (v <= static_cast<long long>(INT_MAX) + 1) v = v * 10 + (text[i] - u'0');
-    ++i;
-  }
-  if (negative) v = -v;
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
-
 bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
   return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }

@@ -1,14 +1,10 @@
-// Small text helpers the value dialogs share: the leading integer of an edit's text,
-// name prefixes, and the indices that control names carry.
+// Small text helpers the value dialogs share: name prefixes and the indices that control
+// names carry. The leading integer of an edit's text is wstr::LeadingInt.
 #pragma once
 
 #include <string_view>
 
 namespace value_text {
-
-// The leading decimal integer of `text` after leading blanks: an optional sign and digits
-// ("-45dBu" gives -45); 0 when there is none. Held to the range of int.
-int LeadingInt(std::u16string_view text);
 
 bool StartsWith(std::u16string_view text, std::u16string_view prefix);
 

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace wstr {
@@ -297,6 +298,20 @@ std::u16string ToLowerAscii(std::u16string_view s) {
   std::u16string out(s);
   for (auto& c : out) c = LowerAscii(c);
   return out;
+}
+
+int LeadingInt(std::u16string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  // Digits stop counting once the magnitude is past the limit: the rest cannot bring it back.
+  constexpr long long kLimit = static_cast<long long>(INT_MAX) + 1;
+  long long magnitude = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+    if (magnitude <= kLimit) magnitude = magnitude * 10 + (text[i] - u'0');
+  if (negative) return magnitude >= kLimit ? INT_MIN : static_cast<int>(-magnitude);
+  return magnitude >= kLimit ? INT_MAX : static_cast<int>(magnitude);
 }
 
 }  // namespace wstr

@@ -46,6 +46,11 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b);
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 std::u16string ToLowerAscii(std::u16string_view s);
 
+// The leading decimal integer of a text, read the way the runtime's _wtoi reads it:
+// leading white space, an optional sign, then digits up to the first other character;
+// 0 when there are no digits. A value beyond the 32-bit range saturates at its limits.
+int LeadingInt(std::u16string_view text);
+
 // Copies a fixed array of units into a string, stopping at the first terminator.
 template <size_t N>
 std::u16string FromArray(const char16_t (&a)[N]) {

@@ -9,6 +9,7 @@
 #include <cwchar>
 
 #include "platform/devnotify.h"
+#include "sim/control_fifo.h"
 
 namespace sim {
 
@@ -41,7 +42,11 @@ Hub& Hub::Get() {
   return hub;
 }
 
-Hub::Hub() : epoch_(std::chrono::steady_clock::now()) { Reset(OptionsFromEnvironment()); }
+Hub::Hub() : epoch_(std::chrono::steady_clock::now()) {
+  Reset(OptionsFromEnvironment());
+  // The demo's processor can be plugged and unplugged from outside the process.
+  if (const char* control = std::getenv("ZIVRA_SIM_CONTROL"); control && *control) StartControlFifo(control);
+}
 
 Hub::~Hub() {
   {

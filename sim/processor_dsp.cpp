@@ -52,6 +52,20 @@ std::uint8_t PackPair(const Link& l, int i) {
   return static_cast<std::uint8_t>((l.pairs[i][0] & 0x0F) << 4 | (l.pairs[i][1] & 0x0F));
 }
 
+// What linking does to the pairs' settings: the second output of each pair takes the
+// equaliser bands, both filters and the equaliser bypass of the first; level, delay, mute
+// and phase stay its own. Edits made while linked arrive for each output separately.
+void CopyLinkedOutputs(Settings& s) {
+  for (int i = 0; i < s.link.count; ++i) {
+    const int from = s.link.pairs[i][0], to = s.link.pairs[i][1];
+    if (from == to || from >= kOutputs || to >= kOutputs) continue;
+    s.ch[to].bands = s.ch[from].bands;
+    s.ch[to].hp = s.ch[from].hp;
+    s.ch[to].lp = s.ch[from].lp;
+    s.ch[to].peq_bypass = s.ch[from].peq_bypass;
+  }
+}
+
 }  // namespace
 
 Processor::Answer Processor::HandleDsp(const Request& r) {
@@ -176,8 +190,13 @@ Processor::Answer Processor::HandleDspSet(const Request& r) {
       s->remap[d[1]][d[2]] = mask;
       return ok;
     }
-    case 0x0E:
-      return link(s ? s->link : live.link);
+    case 0x0E:  // linking copies each pair's first output onto its second
+      if (!s) return no;
+      {
+        const Answer a = link(s->link);
+        if (a.frames == ok.frames && s->link.on == 1) CopyLinkedOutputs(*s);
+        return a;
+      }
     case 0x30:
       return link(s ? s->trim_link : live.trim_link);
     case 0x31:

@@ -33,6 +33,12 @@ Settings FactorySettings() {
   for (int src = 0; src < kSources; ++src)
     for (int o = 0; o < kOutputs; ++o) s.mix[src][o] = (src == 4 || src == 5) ? kMixB[o] : kMixA[o];
   for (auto& in : s.in) in.bands = FactoryBands();
+  // Every input at full level in every output it may be mixed into.
+  for (auto& source : s.mix_trim)
+    for (auto& input : source) input.fill(100);
+  // Karaoke microphone and music volume (items 1 and 2) at 60 dB, the rest at 0.
+  s.karaoke[1] = 60;
+  s.karaoke[2] = 60;
   return s;
 }
 

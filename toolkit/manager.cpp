@@ -412,7 +412,12 @@ void CPaintManagerUI::SetDPI(int iDPI) {
   int oldScale = m_dpi.GetScale();
   m_dpi.SetScale(static_cast<UINT>(iDPI));
   m_fontCache->fonts.clear();
-  if (m_dpi.GetScale() != oldScale) ResizeForDpi(oldScale);
+  if (m_dpi.GetScale() != oldScale) {
+    // Images stretched to their sizes at the old scale are not drawn again: at a high
+    // scale they are large, so they go now instead of when the cache is full.
+    CRenderEngine::ClearCaches();
+    ResizeForDpi(oldScale);
+  }
   m_bUpdateNeeded = true;
   if (m_pRoot) m_pRoot->NeedUpdate();
   Invalidate();

@@ -133,6 +133,20 @@ std::u16string LanguageTexts::GetText(std::u16string_view id, int type) {
   return result;
 }
 
+std::vector<std::u16string> LanguageTexts::TextsInEveryLanguage(std::u16string_view id) const {
+  std::vector<std::u16string> texts;
+  std::lock_guard lock(mu_);
+  const std::u16string key(id);
+  for (int i = 0; i < loaded_; ++i) {
+    auto it = slots_[i].table.find(key);
+    if (it == slots_[i].table.end() || !it->second) continue;
+    std::u16string text = *it->second;
+    ReplaceLineBreaks(&text);
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
 void LanguageTexts::ReloadText() {
   std::lock_guard lock(mu_);
   if (!hook_) return;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class LanguageTexts {
  public:
@@ -42,6 +43,9 @@ class LanguageTexts {
   // miss is recorded). In a key's result every "{\n}" becomes a line feed.
   std::u16string GetText(const char16_t* id, int type = 0);
   std::u16string GetText(std::u16string_view id, int type = 0);
+  // The texts a key has in the loaded tables, each language's own (line breaks replaced);
+  // a table without the key adds nothing. Records no miss and asks no hook.
+  std::vector<std::u16string> TextsInEveryLanguage(std::u16string_view id) const;
   // Asks the hook (when one is installed) for every key of the current table.
   void ReloadText();
   // Frees the texts of both tables and empties them.

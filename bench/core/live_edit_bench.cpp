@@ -12,14 +12,18 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "app/main_wnd_dispatch.h"
 #include "app/shell/language_texts.h"
 #include "app/shell/skin_setup.h"
 #include "core/equalizer_manager.h"
+#include "device/protocol.h"
 #include "eqgraph/sbutton.h"
 #include "eqgraph/ui_equalizer.h"
 #include "sim/sim_control.h"
@@ -36,15 +40,13 @@ namespace {
 using namespace DuiLib;
 using driver::UiDriver;
 
-
-// The main window's layouts with the manager, dispatching the curve's notifications and
-// the band edits' focus as the main window does.
+// The main window's layouts with the manager and the main window's dispatch.
 class BenchWnd : public WindowImplBase {
  public:
   explicit BenchWnd(int dpi) : dpi_(dpi) {}
   LPCTSTR GetWindowClassName() const override { return u"BenchLiveEditWnd"; }
   CDuiString GetSkinFile() override { return u"XML_MAIN"; }
-  CControlUI* CreateControl(DuiStr tag) override { return CreateMainControl(tag); }
+  CControlUI* CreateControl(DuiStr tag) override { return mainwnd::CreateMainControl(tag); }
   void InitWindow() override {
     m_pm.SetDPI(dpi_);
     if (auto* box = dynamic_cast<CContainerUI*>(m_pm.FindControl(kChannelSettingsContainer))) {
@@ -53,29 +55,17 @@ class BenchWnd : public WindowImplBase {
     }
     manager.Init(&m_pm, GetHWND());
   }
+  // Every notification goes through the main window's own dispatch.
   void Notify(TNotifyUI& msg) override {
-    const CDuiString type = msg.sType;
-    const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
-    // The user data is taken once: two calls would give two strings to iterate across.
-    const CDuiString user = msg.pSender ? CDuiString(msg.pSender->GetUserData()) : CDuiString();
-    const int i = std::atoi(std::string(user.begin(), user.end()).c_str());
-    if (name == u"equalizer" && i >= 0) {
-      if (type == u"equalizer_eq") manager.EqualizerCallback(i, 0);
-      else if (type == u"equalizer_hp") manager.EqualizerCallback(i, 1);
-      else if (type == u"equalizer_lp") manager.EqualizerCallback(i, 2);
-    } else if (type == u"click" && name.rfind(u"ch_enable_", 0) == 0) {
-      manager.SetCurChannelChange(i);
-    } else if (type == u"setfocus" && name.rfind(u"eq_gain_", 0) == 0) {
-      manager.UpdateEqualizer(i);
-    } else if (type == u"killfocus" && name.rfind(u"eq_gain_", 0) == 0) {
-      manager.SetChEqEdit(i);
-    }
-    WindowImplBase::Notify(msg);
+    const mainwnd::DispatchTarget target{manager, m_pm, GetHWND(), nullptr, outputMenuChannel_, menu_};
+    if (mainwnd::Dispatch(target, msg)) WindowImplBase::Notify(msg);
   }
   EqualizerManager manager;
 
  private:
   int dpi_;
+  std::int32_t outputMenuChannel_ = 0;
+  CMenuWnd* menu_ = nullptr;  // nothing here opens a menu
 };
 
 struct Scene {
@@ -129,21 +119,38 @@ struct PaintCachesOff {
   ~PaintCachesOff() { CRenderEngine::SetCaching(true); }
 };
 
+// The band commands (EQ_Ctrl) the processor has received since its trace was cleared,
+// once everything queued has been written.
+int BandCommandsWritten(EqualizerManager& m) {
+  while (!m.cmdChannel.IsCmdQueueIdle()) {
+    UiDriver::Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  int n = 0;
+  for (const sim::Request& r : sim::ReceivedRequests()) n += r.mcmd == MCMD_DSP && r.sub == DSP_EQ_CH && r.op == OP_SET;
+  return n;
+}
+
 void BandDragSteps(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
   const POINT start = scene.Rel(scene.eq->bandPoint(17));
   UiDriver::Move(scene.eq, start, false);
   UiDriver::Press(scene.eq, start);
   UiDriver::Pump();
+  sim::ClearTrace();
   int step = 0;
   for (auto _ : state) {
     const POINT to{start.x, start.y + ((step++ & 1) ? 6 : -6)};
     UiDriver::Move(scene.eq, to, true);
     UiDriver::Pump();  // the repaint of what the step changed
   }
+  // What the steps queued and the processor received: one band command for each of the
+  // two linked outputs per step.
+  const int written = BandCommandsWritten(scene.wnd->manager);
   UiDriver::Release(scene.eq, start);
   UiDriver::Pump();
-  state.counters["queued"] = static_cast<double>(step) * 2;
+  state.counters["written"] = written;
+  state.counters["written_per_step"] = step > 0 ? static_cast<double>(written) / step : 0.0;
 }
 
 void BM_BandDragStepThroughManager(benchmark::State& state) { BandDragSteps(state); }

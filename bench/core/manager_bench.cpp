@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "app/main_wnd_dispatch.h"
 #include "app/shell/language_texts.h"
 #include "app/shell/skin_setup.h"
 #include "core/control_util.h"
@@ -43,7 +44,7 @@ class HostWindow : public WindowImplBase {
   explicit HostWindow(int dpi) : dpi_(dpi) {}
   LPCTSTR GetWindowClassName() const override { return u"BenchMainWnd"; }
   CDuiString GetSkinFile() override { return u"XML_MAIN"; }
-  CControlUI* CreateControl(DuiStr tag) override { return CreateMainControl(tag); }
+  CControlUI* CreateControl(DuiStr tag) override { return mainwnd::CreateMainControl(tag); }
   void InitWindow() override {
     m_pm.SetDPI(dpi_);
     if (auto* box = dynamic_cast<CContainerUI*>(m_pm.FindControl(kChannelSettingsContainer))) {
@@ -51,6 +52,11 @@ class HostWindow : public WindowImplBase {
       builder.Create(kChannelSettingsLayout, {}, this, &m_pm, box);
     }
     manager.Init(&m_pm, GetHWND());
+  }
+  // Every notification goes through the main window's own dispatch.
+  void Notify(TNotifyUI& msg) override {
+    const mainwnd::DispatchTarget target{manager, m_pm, GetHWND(), nullptr, outputMenuChannel_, menu_};
+    if (mainwnd::Dispatch(target, msg)) WindowImplBase::Notify(msg);
   }
   LRESULT HandleCustomMessage(UINT msg, WPARAM wp, LPARAM lp, BOOL& handled) override {
     handled = manager.HandleDeviceMessage(msg, wp, lp) ? TRUE : FALSE;
@@ -66,6 +72,8 @@ class HostWindow : public WindowImplBase {
 
  private:
   int dpi_;
+  std::int32_t outputMenuChannel_ = 0;
+  CMenuWnd* menu_ = nullptr;  // nothing here opens a menu
 };
 
 void PumpUntil(const std::function<bool()>& pred) {

@@ -3,7 +3,8 @@
 // - a full paint with new curves for every channel (as after a read from the device),
 // - one step of a band drag (the pointer move, the channel's curve recomputed from its 31
 //   bands and two crossovers, the three setters, and the repaint),
-// - the floor: stroking the same eight curves alone, with the same pens.
+// - the floor: the strokes of the same eight curves alone, with the same pens, from
+//   point lists made before the runs.
 // The program prints each as a share of a frame, and the full paint against the floor,
 // after the runs.
 #include <benchmark/benchmark.h>
@@ -127,8 +128,10 @@ void BM_CurvePaint(benchmark::State& state) {
   g_scene = nullptr;
 }
 
-// The eight curves of the full paint stroked alone: the same point lists and pens,
-// nothing else.
+// The floor of the full paint: the strokes of its eight curves and nothing else. The point
+// lists of both curve sets are made before the runs, with the control's own scales, and
+// each curve is stroked straight onto the target with the pen the control gives it, inside
+// the control's area; no grid, labels, marks, point lists or kept strokes.
 void BM_StrokeFloor(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
   scene.Paint();  // lays the control out
@@ -140,19 +143,39 @@ void BM_StrokeFloor(benchmark::State& state) {
   } map(scene.eq);
   std::vector<double> other = scene.y;
   for (double& v : other) v *= 0.8;
-  const float width = static_cast<float>(scene.pm.GetDPIObj()->GetScale() * 2 / 100);
-  POINT pts[512];
-  bool flip = false;
+  struct Curve {
+    std::vector<POINT> pts = std::vector<POINT>(512);
+    int count = 0;
+  };
+  Curve sets[2][8];
+  for (int set = 0; set < 2; ++set) {
+    const double* y = set ? other.data() : scene.y.data();
+    for (int c = 0; c < 8; ++c) {
+      Curve& k = sets[set][c];
+      const int n = c == scene.current
+                        ? curves::RawPoints(&scene.x[512 * c], y + 512 * c, 512, 10.0, 20100.0, map, k.pts.data())
+                        : curves::SmoothedPoints(&scene.x[512 * c], y + 512 * c, 512, 10.0, 20100.0, map, k.pts.data());
+      // As the control draws them: Bezier runs of 3k+1 points.
+      k.count = n - 1 >= 4 && (n - 2) % 3 == 0 ? n - 1 : 0;
+    }
+  }
+  DWORD colour[8];
+  float width[8];
+  for (int c = 0; c < 8; ++c) {
+    colour[c] = scene.eq.curvePenColor(c);
+    width[c] = scene.eq.curvePenWidth(c);
+  }
+  // Stroked as the control strokes them: only their part inside the area painted.
+  const RECT area{0, 0, scene.image.width(), scene.image.height()};
+  int set = 0;
   for (auto _ : state) {
-    flip = !flip;
-    const double* y = flip ? other.data() : scene.y.data();
+    set ^= 1;
     QPainter p(&scene.image);
     UIRenderContext ctx(&p);
     for (int c = 0; c < 8; ++c) {
-      const int n = c == scene.current
-                        ? curves::RawPoints(&scene.x[512 * c], y + 512 * c, 512, 10.0, 20100.0, map, pts)
-                        : curves::SmoothedPoints(&scene.x[512 * c], y + 512 * c, 512, 10.0, 20100.0, map, pts);
-      CRenderPaths::DrawBeziers(&ctx, pts, n - 1, 0xff4f8ff7, width, true);
+      if (colour[c] == 0) continue;
+      const Curve& k = sets[set][c];
+      CRenderPaths::DrawBeziersWithin(&ctx, k.pts.data(), k.count, colour[c], width[c], true, area);
     }
     p.end();
     benchmark::DoNotOptimize(scene.image.constBits());

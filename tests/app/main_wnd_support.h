@@ -23,6 +23,7 @@
 #include "platform/appmsg.h"
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
+#include "toolkit/edit.h"
 #include "toolkit/testing/screen_config.h"
 #include "toolkit/window.h"
 
@@ -108,6 +109,20 @@ inline std::vector<std::u16string> LogLines(const std::string& path) {
   for (std::size_t p; (p = text.find(u'\n', start)) != std::u16string::npos; start = p + 1)
     lines.push_back(text.substr(start, p - start));
   return lines;
+}
+
+// Types a DPI into "edt_dpi" as a user does (click, select all, type, Return) and takes
+// it with "btnDpi".
+inline void TakeDpi(CMainWnd* w, const char16_t* text) {
+  DuiLib::CControlUI* edit = uitest::Find(w, u"edt_dpi");
+  DuiLib::driver::UiDriver::Click(edit);
+  DuiLib::driver::UiDriver::Pump();
+  if (auto* e = dynamic_cast<DuiLib::CEditUI*>(edit)) e->SetSelAll();
+  DuiLib::driver::UiDriver::Type(w, text);
+  DuiLib::driver::UiDriver::Key(w, VK_RETURN);
+  DuiLib::driver::UiDriver::Pump();
+  uitest::Click(w, u"btnDpi");
+  PumpFor(10);
 }
 
 class MainWindowTest : public ::testing::Test {

@@ -34,8 +34,10 @@ TEST_F(Binding, StartsInGraphicModeWithTheDefaultOutputsShownAndFocusOnConnect) 
     EXPECT_EQ(s->GetChangeStep(), 10);
     EXPECT_FALSE(M().mOptionChIn[4][c]);
     EXPECT_FALSE(M().mOptionChIn[5][c]);
-    // Source 0 at binding: its masks 1, 2, 1, 2, 3, 3.
-    const int mask = M().currentProfile.inputs[0][c];
+    // Binding's choice of the high-level input was a change (the layout's combo starts
+    // unselected): the live source is the high-level input, and the boxes show its masks.
+    ASSERT_EQ(M().currentProfile.inputSource, 5);
+    const int mask = M().currentProfile.inputs[5][c];
     for (int k = 0; k < 4; ++k) EXPECT_EQ(M().mOptionChIn[k][c]->IsSelected(), ((mask >> k) & 1) != 0) << c << k;
     EXPECT_TRUE(M().mOptionChIn[2][c]->IsEnabled());
   }
@@ -83,7 +85,15 @@ TEST_F(Binding, WithTheAuxSourceAtBindingInputsThreeAndFourStartDisabled) {
   for (int source : {3, 2, 0}) {
     wnd_ = std::make_unique<MainTestWindow>();
     wnd_->manager.currentProfile.inputSource = source;
+    // A combo already on the high-level input: binding's choice of it changes nothing,
+    // so the live source stays the one bound with.
+    wnd_->beforeInit = [](MainTestWindow& w) {
+      auto* combo = dynamic_cast<DuiLib::CComboUI*>(w.PM().FindControl(u"btn_input_source"));
+      ASSERT_TRUE(combo);
+      combo->SelectItem(5);
+    };
     Open();
+    ASSERT_EQ(M().currentProfile.inputSource, source);
     for (int c = 0; c < 6; ++c) {
       const bool narrow = source == 2 || source == 3;
       EXPECT_EQ(M().mOptionChIn[2][c]->IsEnabled(), !narrow) << source;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/profile_files.h"
 #include "device/reply_records.h"
 #include "toolkit/list.h"
 #include "toolkit/slider.h"
@@ -244,8 +245,43 @@ TEST_F(DeviceValues, RealValuesBeyondAnyRangeAreShownWithoutOverflow) {
       EXPECT_FALSE(Text(u"edit_ch_delay_", 2).empty());
     }
   }
-  EXPECT_TRUE(std::isnan(M().currentProfile.channels[2].delay));
-  EXPECT_TRUE(std::isnan(M().currentProfile.channels[1].gain));
+  // Held to the model's ranges; what is no number at all takes the lowest end.
+  EXPECT_EQ(M().currentProfile.channels[2].delay, 0.0f);
+  EXPECT_EQ(M().currentProfile.channels[1].gain, -60.0f);
+}
+
+// Values outside the model's ranges are held to them when they arrive, so that the
+// controls show what the model holds and a profile file written from it opens again.
+TEST_F(DeviceValues, ValuesOutsideTheModelsRangesAreHeldToThem) {
+  Post(WM_DSP_VALUE, 6, EqBandValue{0, 0, 3, 65000, 25.99f, 40.0f});
+  Post(WM_DSP_VALUE, 6, EqBandValue{0, 0, 4, 5, 0.1f, -30.0f});
+  Post(WM_DSP_VALUE, 7, ChFloatValue{0, 0, 200.0f});
+  Post(WM_DSP_VALUE, 8, ChFloatValue{0, 0, -90.0f});
+  Post(WM_DSP_VALUE, 5, FilterValue{0, 0, 1, 100, 20, 2, 8000, 12});
+  Post(WM_DSP_VALUE, 6, EqBandValue{4, 1, 2, 30000, 12.0f, 0.0f});  // scene 4
+  const ChannelConfig& ch = M().currentProfile.channels[0];
+  EXPECT_EQ(ch.eqArray[3].freq, 20000);
+  EXPECT_FLOAT_EQ(ch.eqArray[3].q, 9.0f);
+  EXPECT_FLOAT_EQ(ch.eqArray[3].gain, 12.0f);
+  EXPECT_EQ(ch.eqArray[4].freq, 20);
+  EXPECT_FLOAT_EQ(ch.eqArray[4].q, 0.5f);
+  EXPECT_FLOAT_EQ(ch.eqArray[4].gain, -18.0f);
+  EXPECT_FLOAT_EQ(ch.delay, 15.0f);
+  EXPECT_FLOAT_EQ(ch.gain, -60.0f);
+  EXPECT_EQ(ch.crossover.GetHpSlope(), 8);
+  EXPECT_EQ(ch.crossover.GetLpSlope(), 8);
+  EXPECT_EQ(M().sceneArray[3].channels[1].eqArray[2].freq, 20000);
+  EXPECT_FLOAT_EQ(M().sceneArray[3].channels[1].eqArray[2].q, 9.0f);
+  // The controls show what the model holds.
+  EXPECT_EQ(M().mHpSlope->GetCurSel(), 8);
+  EXPECT_EQ(Text(u"eq_freq_", 3), u"20000");
+  EXPECT_EQ(Text(u"eq_q_", 3), u"9.00");
+  EXPECT_EQ(Text(u"edit_ch_delay_", 0), u"15.000");
+  // What the program writes it reads again.
+  DspProfile read;
+  EXPECT_EQ(ProfileFile::ParseSceneText(ProfileFile::SceneFileText(M().currentProfile).c_str(),
+                                        ProfileFile::SceneFileText(M().currentProfile).size(), &read),
+            ProfileResult::kOk);
 }
 
 TEST_F(DeviceValues, KaraokeAndPowerOffValuesLandInTheLiveRecord) {

@@ -18,16 +18,6 @@ struct IntCase {
   std::int32_t value;
 };
 
-TEST(ValueText, LeadingIntegerReadsLikeTheRuntimeAndSaturates) {
-  const IntCase cases[] = {
-      {u"", 0},          {u"abc", 0},       {u"-", 0},         {u"12", 12},
-      {u"  -7dB", -7},   {u"+15Hz", 15},    {u"300Hz", 300},   {u"1.9", 1},
-      {u"-60dB", -60},   {u"2147483647", kMax}, {u"2147483648", kMax}, {u"99999999999999999999", kMax},
-      {u"-2147483648", kMin}, {u"-99999999999999999999", kMin}, {u"0x20", 0}, {u"\t\n42", 42},
-  };
-  for (const auto& c : cases) EXPECT_EQ(eqtext::LeadingInt(c.text), c.value) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
-}
-
 struct RealCase {
   const char16_t* text;
   double value;
@@ -54,6 +44,9 @@ TEST(ValueText, FrequencyShorthandWithKiloLetter) {
       {u"2K", 2000},    {u"k5", 0},       {u"K", 0},         {u"25000", 25000}, {u"300Hz", 300},
       {u"1kx", 1000},   {u"1k-", 1000},   {u"1k\u0661", 1000}, {u"3K2k7", 3200}, {u"5k9", 5900},
       {u"999999999k9", kMax}, {u"-999999999k9", kMin}, {u"", 0},
+      // A decimal point or comma before the letter: a number of kHz.
+      {u"3.5k", 3500},  {u"3,5k", 3500},  {u"0.25K", 250},   {u"12.5k", 12500}, {u"1.0004k", 1000},
+      {u".5k", 500},    {u"1.k", 1000},
   };
   for (const auto& c : cases) EXPECT_EQ(eqtext::ParseFrequency(c.text), c.value) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
 }
@@ -171,6 +164,40 @@ TEST(ValueText, TypedDelayIsLimitedBeforeItBecomesWhole) {
     EXPECT_EQ(shown, std::u16string(c.shown)) << std::string(t.begin(), t.end());
     EXPECT_FLOAT_EQ(ms, c.ms) << std::string(t.begin(), t.end());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A text without a number where the reading starts is unreadable: the edits keep the
+// stored value for it rather than reading 0.
+TEST(ValueText, TextsWithoutANumberAreUnreadable) {
+  for (const char16_t* t : {u"", u" ", u"abc", u"-", u"+", u"k5", u"Hz", u"dB", u".", u"--3", u"inf", u"nan", u".k"}) {
+    const std::string what(t, t + std::char_traits<char16_t>::length(t));
+    std::int32_t i = 77;
+    double r = 7.5;
+    EXPECT_FALSE(eqtext::ReadFrequency(t, &i)) << what;
+    EXPECT_FALSE(eqtext::ReadLeadingReal(t, &r)) << what;
+    EXPECT_EQ(i, 77) << what;
+    EXPECT_EQ(r, 7.5) << what;
+  }
+  std::int32_t i = 0;
+  double r = 0.0;
+  EXPECT_FALSE(eqtext::ReadLeadingReal(u"1e999", &r));  // beyond any float
+  EXPECT_TRUE(eqtext::ReadLeadingInt(u" -12dB", &i));
+  EXPECT_EQ(i, -12);
+  EXPECT_TRUE(eqtext::ReadLeadingReal(u"0", &r));
+  EXPECT_TRUE(eqtext::ReadFrequency(u"0", &i));
+  EXPECT_EQ(i, 0);
+}
+
+TEST(ValueText, GainsAreHeldOnTheTenthGrid) {
+  EXPECT_FLOAT_EQ(eqtext::GainOnGrid(6.86), 6.9f);
+  EXPECT_FLOAT_EQ(eqtext::GainOnGrid(-0.004), 0.0f);
+  EXPECT_FALSE(std::signbit(eqtext::GainOnGrid(-0.004)));  // shown as 0.0, not -0.0
+  EXPECT_FLOAT_EQ(eqtext::GainOnGrid(-3.45), -3.5f);
+  EXPECT_FLOAT_EQ(eqtext::GainOnGrid(12.0), 12.0f);
 }
 
 }  // namespace

@@ -155,8 +155,9 @@ TEST_F(EqualizerView, BypassOfALinkedChannelCarriesItsPartner) {
 }
 
 // Switching the mode sets every band's Q to 5.8 on all six channels, and sends each band
-// with the gain it has at the device: an off band, or one of a bypassed channel, flat.
-TEST_F(EqualizerView, ModeSwitchSetsQAndNeverTurnsABandOn) {
+// with its stored gain, a bypassed channel's too (the processor's own bypass mutes them),
+// so that restoring the channel plays them again.
+TEST_F(EqualizerView, ModeSwitchSetsQAndKeepsABypassedChannelsGains) {
   sim::Modify([](sim::Processor& p) {
     p.live.ch[5].peq_bypass = 1;  // bypassed, with a stored boost
     p.live.ch[5].bands[3].q_int = 2;
@@ -173,7 +174,8 @@ TEST_F(EqualizerView, ModeSwitchSetsQAndNeverTurnsABandOn) {
   EXPECT_EQ(TakeBoxTexts(), std::vector<std::u16string>{Lang(u"${peq_mode_tips}")});
   const sim::Settings s = sim::LiveSettings();
   EXPECT_EQ(s.ch[5].bands[3].q_hundredths, 80);
-  EXPECT_DOUBLE_EQ(s.ch[5].bands[3].GainDb(), 0.0) << "a bypassed channel's band was switched on";
+  EXPECT_DOUBLE_EQ(s.ch[5].bands[3].GainDb(), 4.0) << "a bypassed channel's band lost its gain";
+  EXPECT_EQ(s.ch[5].peq_bypass, 1);
   EXPECT_DOUBLE_EQ(s.ch[2].bands[8].GainDb(), 2.0);
   EXPECT_EQ(sim::ReceivedRequests().size(), 2u);
   EXPECT_TRUE(M().mBtnArgEq->IsSelected());

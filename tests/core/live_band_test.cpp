@@ -53,13 +53,20 @@ TEST_F(BandEdit, TypedValuesAreReadLimitedAndSent) {
       {"overflowing number keeps the stored", 14, u"eq_freq_", u"99999999999999", u"500", u"5.80", u"0.0", {}},
       {"Q above 9", 15, u"eq_q_", u"12", u"630", u"9.00", u"0.0", {"EQ ch0 b15 f630 q9.0 g0.0"}},
       {"Q below 0.5", 16, u"eq_q_", u"0.1", u"800", u"0.50", u"0.0", {"EQ ch0 b16 f800 q0.5 g0.0"}},
-      {"Q not a number", 17, u"eq_q_", u"nan", u"1000", u"0.50", u"0.0", {"EQ ch0 b17 f1000 q0.5 g0.0"}},
-      {"gain keeps the user's text", 18, u"eq_gain_", u"3.14", u"1250", u"5.80", u"3.14",
+      // A text without a number keeps the stored value, shows it and sends nothing.
+      {"Q not a number", 17, u"eq_q_", u"nan", u"1000", u"5.80", u"0.0", {}},
+      {"Q empty", 17, u"eq_q_", u"", u"1000", u"5.80", u"0.0", {}},
+      // Gains are held on the 0.1 dB grid the command carries.
+      {"gain on the 0.1 dB grid", 18, u"eq_gain_", u"3.14", u"1250", u"5.80", u"3.1",
        {"Bypass ch0 0", "EQ ch0 b18 f1250 q5.8 g3.1"}},
       {"gain above the slider", 19, u"eq_gain_", u"99", u"1600", u"5.80", u"12.0", {"EQ ch0 b19 f1600 q5.8 g12.0"}},
       {"gain below the slider", 20, u"eq_gain_", u"-40", u"2000", u"5.80", u"-18.0", {"EQ ch0 b20 f2000 q5.8 g-18.0"}},
-      {"gain infinity reads 0", 21, u"eq_gain_", u"inf", u"2500", u"5.80", u"inf", {}},
-      {"gain overflow reads 0", 22, u"eq_gain_", u"1e999", u"3150", u"5.80", u"1e999", {}},
+      {"gain infinity keeps the stored", 21, u"eq_gain_", u"inf", u"2500", u"5.80", u"0.0", {}},
+      {"gain overflow keeps the stored", 22, u"eq_gain_", u"1e999", u"3150", u"5.80", u"0.0", {}},
+      {"a gain that rounds up", 24, u"eq_gain_", u"6.86", u"5000", u"5.80", u"6.9", {"EQ ch0 b24 f5000 q5.8 g6.9"}},
+      {"gain empty keeps the stored", 24, u"eq_gain_", u"", u"5000", u"5.80", u"6.9", {}},
+      {"gain a sign alone keeps the stored", 24, u"eq_gain_", u"-", u"5000", u"5.80", u"6.9", {}},
+      {"a gain that rounds to 0", 24, u"eq_gain_", u"-0.004", u"5000", u"5.80", u"0.0", {"EQ ch0 b24 f5000 q5.8 g0.0"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -71,7 +78,8 @@ TEST_F(BandEdit, TypedValuesAreReadLimitedAndSent) {
   }
   EXPECT_EQ(Band(0, 10).freq, 2500);
   EXPECT_FLOAT_EQ(Band(0, 15).q, 9.0f);
-  EXPECT_FLOAT_EQ(Band(0, 18).gain, 3.14f);
+  EXPECT_FLOAT_EQ(Band(0, 18).gain, 3.1f);
+  EXPECT_FLOAT_EQ(Band(0, 24).gain, 0.0f);
   EXPECT_EQ(FindAs<CSliderUI>(u"eq_slider_19")->GetValue(), 120);
   EXPECT_FALSE(Live().channels[0].bypass);
   // What the processor stores for the band.

@@ -41,7 +41,13 @@ TEST_F(CrossoverLevel, TypedCrossoverFrequenciesKeepTheirOrder) {
       {"kilo then a letter", u"hp_freq", u"1kz", u"1000Hz", 1000, 2000, {"HP ch0 f1000 s0 t3"}},
       {"low-pass below the high-pass", u"lp_freq", u"500", u"1000Hz", 1000, 1000, {"LP ch0 f1000 s0 t3"}},
       {"overflow saturates", u"lp_freq", u"999999999999", u"20000Hz", 1000, 20000, {"LP ch0 f20000 s0 t3"}},
-      {"unreadable text", u"hp_freq", u"abc", u"20Hz", 20, 20000, {"HP ch0 f20 s0 t3"}},
+      // A text without a number keeps the stored frequency (not 20 Hz) and sends nothing.
+      {"unreadable text", u"hp_freq", u"abc", u"1000Hz", 1000, 20000, {}},
+      {"empty text", u"hp_freq", u"", u"1000Hz", 1000, 20000, {}},
+      {"letter first", u"lp_freq", u"k5", u"20000Hz", 1000, 20000, {}},
+      {"kHz with a decimal point", u"lp_freq", u"3.5k", u"3500Hz", 1000, 3500, {"LP ch0 f3500 s0 t3"}},
+      {"kHz with a decimal comma", u"hp_freq", u"2,5k", u"2500Hz", 2500, 3500, {"HP ch0 f2500 s0 t3"}},
+      {"the shown text again", u"hp_freq", u"2500Hz", u"2500Hz", 2500, 3500, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -50,12 +56,13 @@ TEST_F(CrossoverLevel, TypedCrossoverFrequenciesKeepTheirOrder) {
     EXPECT_EQ(X(0).GetHpFs(), c.hp);
     EXPECT_EQ(X(0).GetLpFs(), c.lp);
     EXPECT_EQ(Sent(), c.sent);
-    // Return keeps the focus in the edit; its focus loss commits the same value again.
+    // Return keeps the focus in the edit; its focus loss commits the text it shows for the
+    // stored value, which is no edit.
     M().paintManager->SetFocus(nullptr);
-    EXPECT_EQ(Sent(), c.sent);
+    EXPECT_EQ(Sent(), Cmds{});
   }
-  EXPECT_EQ(sim::LiveSettings().ch[0].hp.freq, 20);
-  EXPECT_EQ(sim::LiveSettings().ch[0].lp.freq, 20000);
+  EXPECT_EQ(sim::LiveSettings().ch[0].hp.freq, 2500);
+  EXPECT_EQ(sim::LiveSettings().ch[0].lp.freq, 3500);
 }
 
 TEST_F(CrossoverLevel, SteppingCrossoverFrequencies) {
@@ -188,10 +195,15 @@ TEST_F(CrossoverLevel, ChannelLevelFromSliderEditAndSteps) {
   } cases[] = {
       {u"-70", u"Off", -60.0f, -600, {}},
       {u"-12dB", u"-12dB", -12.0f, -120, {"Trim ch3 12"}},
+      // A text without a number keeps the stored level (not 0 dB, the loudest).
+      {u"junk", u"-12dB", -12.0f, -120, {}},
+      {u"", u"-12dB", -12.0f, -120, {}},
       {u"Off", u"Off", -60.0f, -600, {"Trim ch3 60"}},  // the "off" text is the lowest level
       {u"5", u"0dB", 0.0f, 0, {"Trim ch3 0"}},
-      {u"99999999999", u"0dB", 0.0f, 0, {}},
-      {u"junk", u"0dB", 0.0f, 0, {}},
+      {u"oFF", u"Off", -60.0f, -600, {"Trim ch3 60"}},  // in any letter case
+      {u"-3", u"-3dB", -3.0f, -30, {"Trim ch3 3"}},
+      {u"\u5173", u"Off", -60.0f, -600, {"Trim ch3 60"}},  // and in the other language
+      {u"99999999999", u"0dB", 0.0f, 0, {"Trim ch3 0"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
@@ -214,10 +226,11 @@ TEST_F(CrossoverLevel, ChannelLevelFromSliderEditAndSteps) {
   Sent();
   Wheel(u"edit_ch_volume_3", 1);
   EXPECT_EQ(Text(u"edit_ch_volume_3"), u"0dB");
+  EXPECT_EQ(Sent(), Cmds{"Trim ch3 0"});
   Wheel(u"edit_ch_volume_3", 1);
   Key(u"edit_ch_volume_3", VK_DOWN);
   EXPECT_EQ(Text(u"edit_ch_volume_3"), u"-1dB");
-  EXPECT_EQ(Sent(), (Cmds{"Trim ch3 0", "Trim ch3 1"}));
+  EXPECT_EQ(Sent(), Cmds{"Trim ch3 1"});
   EXPECT_EQ(sim::LiveSettings().ch[3].trim_int, 1);
 }
 
@@ -259,15 +272,22 @@ TEST_F(CrossoverLevel, DelayInItsThreeUnits) {
     const char16_t* shown;
     float ms;
     int slider;
-    const char* sent;
+    Cmds sent;
   } cases[] = {
-      {0, u"10", u"10.000", 10.0f, 10000, "Delay ch2 10.000"},
-      {0, u"16", u"15.000", 15.0f, 15000, "Delay ch2 15.000"},
-      {0, u"nan", u"0.000", 0.0f, 0, "Delay ch2 0.000"},
-      {1, u"600", u"519", 15.0f, 15000, "Delay ch2 15.000"},
-      {1, u"-3", u"0", 0.0f, 0, "Delay ch2 0.000"},
-      {1, u"1e300", u"519", 15.0f, 15000, "Delay ch2 15.000"},
-      {2, u"102", u"102", 7.5f, 7500, "Delay ch2 7.500"},
+      {0, u"10", u"10.000", 10.0f, 10000, {"Delay ch2 10.000"}},
+      {0, u"16", u"15.000", 15.0f, 15000, {"Delay ch2 15.000"}},
+      // A text without a number keeps the stored delay.
+      {0, u"nan", u"15.000", 15.0f, 15000, {}},
+      {0, u"", u"15.000", 15.0f, 15000, {}},
+      {1, u"600", u"519", 15.0f, 15000, {"Delay ch2 15.000"}},
+      {1, u"-3", u"0", 0.0f, 0, {"Delay ch2 0.000"}},
+      {1, u"1e300", u"519", 15.0f, 15000, {"Delay ch2 15.000"}},
+      {2, u"102", u"102", 7.5f, 7500, {"Delay ch2 7.500"}},
+      // 14.958 ms shows as 518 cm; committing that text again is no edit (518 cm would
+      // read as 14.971 ms).
+      {0, u"14.958", u"14.958", 14.958f, 14958, {"Delay ch2 14.958"}},
+      {1, u"518", u"518", 14.958f, 14958, {}},
+      {2, u"-", u"203", 14.958f, 14958, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
@@ -279,7 +299,7 @@ TEST_F(CrossoverLevel, DelayInItsThreeUnits) {
     EXPECT_EQ(Text(u"edit_ch_delay_2"), std::u16string(c.shown));
     EXPECT_FLOAT_EQ(Live().channels[2].delay, c.ms);
     EXPECT_EQ(Slider(u"slider_ch_delay_2")->GetValue(), c.slider);
-    EXPECT_EQ(Sent(), Cmds{c.sent});
+    EXPECT_EQ(Sent(), c.sent);
     M().paintManager->SetFocus(nullptr);
     Sent();
   }
@@ -300,6 +320,20 @@ TEST_F(CrossoverLevel, DelayInItsThreeUnits) {
   EXPECT_EQ(Sent(), Cmds{"Delay ch2 10.021"});
   EXPECT_FLOAT_EQ(Live().channels[3].delay, 0.0f);
   EXPECT_NEAR(sim::LiveSettings().ch[2].DelayMs(), 10.021, 1e-9);
+
+  // The delay slider, dragged: microseconds, shown in the edit and sent as the delay.
+  M().paintManager->SetFocus(nullptr);
+  Sent();
+  const int us = DragSlider(u"slider_ch_delay_2", 5000);
+  ASSERT_GT(us, 0);
+  EXPECT_FLOAT_EQ(Live().channels[2].delay, static_cast<float>(us) / 1000.0f);
+  EXPECT_EQ(Text(u"edit_ch_delay_2"), fmt16::FormatW(u"%d.%03d", us / 1000, us % 1000));
+  const Cmds dragged = Sent();
+  ASSERT_FALSE(dragged.empty());
+  for (const auto& c : dragged) EXPECT_EQ(c.rfind("Delay ch2 ", 0), 0u) << c;
+  char last[40];
+  std::snprintf(last, sizeof last, "Delay ch2 %d.%03d", us / 1000, us % 1000);
+  EXPECT_EQ(dragged.back(), last);
 }
 
 TEST_F(CrossoverLevel, MuteAndPhaseStayWithTheirChannel) {
@@ -337,8 +371,19 @@ TEST_F(CrossoverLevel, MainVolumeAndMute) {
   EXPECT_EQ(Text(u"edit_main_volume"), u"Off");
   Key(u"edit_main_volume", VK_DOWN);  // at the bottom
   EXPECT_EQ(Sent(), Cmds{"MainVolume 66"});
-  M().paintManager->SetFocus(nullptr);  // the edit's focus loss sends it once more
+  M().paintManager->SetFocus(nullptr);  // the edit's focus loss commits the shown text: no edit
+  EXPECT_EQ(Sent(), Cmds{});
+  // A text without a number keeps the stored volume (not 0 dB, the loudest).
+  TypeReturn(u"edit_main_volume", u"-20");
+  EXPECT_EQ(Sent(), Cmds{"MainVolume 26"});
+  for (const char16_t* junk : {u"", u"loud", u"dB"}) {
+    TypeReturn(u"edit_main_volume", junk);
+    EXPECT_EQ(Text(u"edit_main_volume"), u"-20dB");
+    EXPECT_EQ(Sent(), Cmds{});
+  }
+  TypeReturn(u"edit_main_volume", u"OFF");
   EXPECT_EQ(Sent(), Cmds{"MainVolume 66"});
+  EXPECT_EQ(Text(u"edit_main_volume"), u"Off");
   Click(u"main_mute");
   EXPECT_EQ(Sent(), Cmds{"MainMute 1"});
   EXPECT_EQ(Live().mainVolumeMute, 1);

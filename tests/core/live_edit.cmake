@@ -9,5 +9,5 @@ zivra_add_test(core_live_edit_tests THREADED
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_test_window.cpp ${CMAKE_CURRENT_LIST_DIR}/live_edit_window.cpp
           ${CMAKE_CURRENT_LIST_DIR}/live_band_test.cpp ${CMAKE_CURRENT_LIST_DIR}/live_crossover_level_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/live_outputs_test.cpp ${CMAKE_CURRENT_LIST_DIR}/live_render_test.cpp
-  LIBS zivra_core zivra_dialogs zivra_shell zivra_skin zivra_device zivra_sim Qt6::Widgets)
+  LIBS zivra_app_dispatch zivra_core zivra_dialogs zivra_shell zivra_skin zivra_device zivra_sim Qt6::Widgets)
 target_compile_definitions(core_live_edit_tests PRIVATE ZIVRA_RENDER_DIR="${CMAKE_CURRENT_BINARY_DIR}/renders")

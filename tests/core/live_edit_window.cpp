@@ -19,103 +19,6 @@ using driver::UiDriver;
 
 namespace livetest {
 
-namespace {
-
-bool Starts(const std::u16string& s, const char16_t* prefix) { return s.rfind(prefix, 0) == 0; }
-
-int IndexOf(const CControlUI* c) {
-  if (!c) return 0;
-  const std::string s = wstr::WideToUtf8(c->GetUserData());
-  return std::atoi(s.c_str());
-}
-
-}  // namespace
-
-// The rows of the main window's dispatch that reach the live-editing operations; the
-// base window dispatches the equaliser view and the connection.
-void LiveEditWindow::Notify(TNotifyUI& msg) {
-  EqualizerManager& m = manager;
-  const std::u16string name = msg.pSender ? std::u16string(msg.pSender->GetName()) : std::u16string();
-  const std::u16string type(msg.sType);
-  const int i = IndexOf(msg.pSender);
-  if (type == u"click") {
-    if (Starts(name, u"ch_enable_")) m.SetCurChannelChange(i);
-    else if (Starts(name, u"speaker_")) m.SetSpeakerFocus(i);
-    else if (Starts(name, u"pt_enable_")) m.OnEqEnable(i);
-    else if (name == u"btn_reset_output") m.SetOutputReset();
-    else if (name == u"btn_lock_output") m.SetOutpuLock();
-    else if (name == u"btn_link_output") m.SetOutputLink();
-  } else if (type == u"selectchanged") {
-    if (Starts(name, u"ch_mute_")) m.SetChMute(i);
-    else if (Starts(name, u"ch_phase_")) m.SetChPhase(i);
-    else if (Starts(name, u"main_mute")) m.SetMainMute();
-    else if (Starts(name, u"option_ch_in1_")) m.SetChInput1(i);
-    else if (Starts(name, u"option_ch_in2_")) m.SetChInput2(i);
-    else if (Starts(name, u"option_ch_in3_")) m.SetChInput3(i);
-    else if (Starts(name, u"option_ch_in4_")) m.SetChInput4(i);
-    else if (Starts(name, u"option_ch_in5_")) m.SetChInput5(i);
-    else if (Starts(name, u"option_ch_in6_")) m.SetChInput6(i);
-  } else if (type == u"valuechanged" || type == u"movevaluechanged") {
-    if (Starts(name, u"eq_slider_")) m.SetChEqSlider(i);
-    else if (Starts(name, u"slider_main_volume")) m.SetMainVolumeSlider();
-    else if (Starts(name, u"slider_ch_volume_")) m.SetChVolumeSlider(i);
-    else if (Starts(name, u"slider_ch_delay_")) m.SetChDelaySlider(i);
-  } else if (type == u"valuechangedup" || type == u"valuechangeddown") {
-    const bool up = type == u"valuechangedup";
-    if (Starts(name, u"eq_freq_")) m.SetEqFreqUp(i, up);
-    else if (Starts(name, u"eq_q_")) m.SetEqQUp(i, up);
-    else if (Starts(name, u"eq_gain_")) m.SetEqGainUp(i, up);
-    else if (Starts(name, u"hp_freq")) m.SetHpFreqUp(up);
-    else if (Starts(name, u"lp_freq")) m.SetLpFreqUp(up);
-    else if (Starts(name, u"edit_main_volume")) m.SetMainVolumeUp(up);
-    else if (Starts(name, u"edit_ch_volume_")) m.SetChVolumeUp(i, up);
-    else if (Starts(name, u"edit_ch_delay_")) m.SetChDelayUp(i, up);
-    else if (Starts(name, u"spk_delay_")) m.SetSpkDelayUp(i, up);
-  } else if (type == u"return") {
-    if (name == u"edit_main_volume") {
-      m.SetMainVolumeEdit();
-    } else if (Starts(name, u"eq_freq_") || Starts(name, u"eq_q_") || Starts(name, u"eq_gain_")) {
-      // Down the band's column; the edit losing the focus commits through its killfocus.
-      const int n = m.currentProfile.channels[m.currentProfile.currChannel].eqSize;
-      CControlUI* next = nullptr;
-      if (Starts(name, u"eq_freq_")) next = m.mEqQ[i];
-      else if (Starts(name, u"eq_q_")) next = m.mEqGain[i];
-      else next = m.mEqFreq[i + 1 < n ? i + 1 : 0];
-      if (next) next->SetFocus();
-    } else if (Starts(name, u"hp_freq")) {
-      m.SetHpFreqEdit();
-    } else if (Starts(name, u"lp_freq")) {
-      m.SetLpFreqEdit();
-    } else if (Starts(name, u"edit_ch_delay_")) {
-      m.SetChDelayEdit(i);
-    } else if (Starts(name, u"edit_ch_volume_")) {
-      m.SetChVolumeEdit(i);
-    } else if (Starts(name, u"spk_delay_")) {
-      m.SetSpkDelayEdit(i);
-    }
-  } else if (type == u"killfocus") {
-    if (name == u"edit_main_volume") m.SetMainVolumeEdit();
-    else if (Starts(name, u"eq_freq_") || Starts(name, u"eq_q_") || Starts(name, u"eq_gain_")) m.SetChEqEdit(i);
-    else if (Starts(name, u"hp_freq")) m.SetHpFreqEdit();
-    else if (Starts(name, u"lp_freq")) m.SetLpFreqEdit();
-    else if (Starts(name, u"edit_ch_delay_")) m.SetChDelayEdit(i);
-    else if (Starts(name, u"edit_ch_volume_")) m.SetChVolumeEdit(i);
-  } else if (type == u"setfocus") {
-    if (Starts(name, u"edit_ch_delay_") || Starts(name, u"slider_ch_delay_")) m.ShowChDelaySlider(i);
-    else m.HideChDelaySlider();
-  } else if (type == u"itemselect") {
-    if (Starts(name, u"comb_ch_unit")) m.SetChDelayUnit();
-    else if (Starts(name, u"hp_type")) m.SetHpType();
-    else if (Starts(name, u"lp_type")) m.SetLpType();
-    else if (Starts(name, u"hp_slop")) m.SetHpSlope();
-    else if (Starts(name, u"lp_slop")) m.SetLpSlope();
-    else if (name == u"btn_input_source") m.SetInputSource();
-  } else if (type == u"equalizer_eq" || type == u"equalizer_hp" || type == u"equalizer_lp") {
-    if (name == u"equalizer" && i >= 0) m.EqualizerCallback(i, type == u"equalizer_eq" ? 0 : type == u"equalizer_hp" ? 1 : 2);
-  }
-  MainTestWindow::Notify(msg);
-}
-
 std::string Describe(const sim::Request& r) {
   const auto& d = r.data;
   auto at = [&](size_t k) { return k < d.size() ? static_cast<int>(d[k]) : -1; };
@@ -178,7 +81,7 @@ void LiveEdit::SetUp() {
   o.frame_us = 0;
   o.reboot_ms = 0;
   sim::Reset(o);
-  win_ = std::make_unique<LiveEditWindow>();
+  win_ = std::make_unique<coretest::MainTestWindow>();
   win_->Open(Dpi());
   M().ConnectDevice(false);
   coretest::PumpUntil([&] { return ctl::IsSelected(M().mBtnConnect) && M().cmdChannel.IsConnected(); });

@@ -1,8 +1,7 @@
-// The main window's layouts with the equaliser manager, dispatching every notification of
-// the live-editing controls to the manager the way the main window does (clicks, option
-// boxes, sliders, edit steps, Return and focus loss, combo choices and the curve), on the
-// simulated processor. The fixture connects, reads all values, and then reads back the
-// commands each user action queued, in order, as short descriptions.
+// The main window's layouts with the equaliser manager, every notification going through
+// the main window's own dispatch, on the simulated processor. The fixture connects, reads
+// all values, and then reads back the commands each user action queued, in order, as
+// short descriptions.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,11 +18,6 @@
 #include "toolkit/testing/ui_driver.h"
 
 namespace livetest {
-
-class LiveEditWindow : public coretest::MainTestWindow {
- public:
-  void Notify(DuiLib::TNotifyUI& msg) override;
-};
 
 // One command as the processor received it, e.g. "EQ ch2 b10 f1000 q5.8 g4.0",
 // "Bypass ch2 0", "HP ch0 f300 s2 t3", "Trim ch3 16", "Link 1 [1 0 3 2]".
@@ -76,7 +70,7 @@ class LiveEdit : public ::testing::Test {
   UIEqualizer* Curve() { return win_->manager.mEqualizer; }
   DuiLib::CWindowWnd* Window() { return win_.get(); }
 
-  std::unique_ptr<LiveEditWindow> win_;
+  std::unique_ptr<coretest::MainTestWindow> win_;
 
  private:
   int marker_ = -11;

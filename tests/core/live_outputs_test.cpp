@@ -227,7 +227,7 @@ TEST_F(Outputs, LinkingCopiesEachPairAndLocks) {
   TypeLeave(u"eq_gain_9", u"-2");
   Sent();
   LinkThroughDialog({0, 1});
-  EXPECT_EQ(Sent(), (Cmds{"Link 1 [1 0 3 2]", "Lock 1"}));
+  EXPECT_EQ(Sent(), (Cmds{"Link 1 [0 1 2 3]", "Lock 1"}));
   EXPECT_EQ(std::vector<int>(Live().linkOutputs, Live().linkOutputs + 6), (std::vector<int>{1, 0, 3, 2, -1, -1}));
   EXPECT_FLOAT_EQ(Live().channels[1].eqArray[6].gain, 4.0f);
   EXPECT_EQ(Live().channels[1].crossover.GetHpSlope(), 2);
@@ -246,7 +246,7 @@ TEST_F(Outputs, LinkingCopiesEachPairAndLocks) {
   TypeLeave(u"eq_gain_1", u"-6");
   Sent();
   LinkThroughDialog({0, 1, 2}, true);  // unticks CH2 -> CH1 and CH4 -> CH3, ticks CH6 -> CH5
-  EXPECT_EQ(Sent(), (Cmds{"Link 1 [4 5]", "Lock 1"}));
+  EXPECT_EQ(Sent(), (Cmds{"Link 1 [5 4]", "Lock 1"}));
   EXPECT_FLOAT_EQ(Live().channels[4].eqArray[1].gain, -6.0f);
   EXPECT_EQ(Live().linkOutputs[0], -1);
 

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "app/main_wnd_dispatch.h"
+#include "app/main_wnd_index.h"
 #include "app/shell/dpi_ladder.h"
 #include "app/shell/msg_wnd.h"
 #include "core/manager_hooks.h"
@@ -10,14 +12,16 @@
 #include "platform/wstr.h"
 #include "toolkit/builder.h"
 #include "toolkit/container.h"
+#include "toolkit/edit.h"
 #include "toolkit/manager.h"
+#include "toolkit/menu.h"
 #include "toolkit/testing/ui_driver.h"
 
 using namespace DuiLib;
 
 namespace coretest {
 
-CControlUI* MainTestWindow::CreateControl(DuiStr tag) { return CreateMainControl(tag); }
+CControlUI* MainTestWindow::CreateControl(DuiStr tag) { return mainwnd::CreateMainControl(tag); }
 
 void MainTestWindow::InitWindow() {
   m_pm.SetDPI(dpi_);
@@ -25,6 +29,7 @@ void MainTestWindow::InitWindow() {
     CDialogBuilder builder;
     builder.Create(kChannelSettingsLayout, {}, this, &m_pm, box);
   }
+  editDpi_ = dynamic_cast<CEditUI*>(m_pm.FindControl(u"edt_dpi"));
   if (beforeInit) beforeInit(*this);
   manager.Init(&m_pm, GetHWND());
   DEV_BROADCAST_DEVICEINTERFACE_W filter{};
@@ -34,26 +39,11 @@ void MainTestWindow::InitWindow() {
   notify_ = RegisterDeviceNotification(GetHWND(), &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
-namespace {
-int IndexOf(const CControlUI* c) { return c ? std::stoi("0" + wstr::WideToUtf8(c->GetUserData())) : 0; }
-bool Starts(const std::u16string& s, const char16_t* prefix) { return s.rfind(prefix, 0) == 0; }
-}  // namespace
-
 void MainTestWindow::Notify(TNotifyUI& msg) {
-  const std::u16string name = msg.pSender ? std::u16string(msg.pSender->GetName()) : std::u16string();
-  notifications.emplace_back(std::u16string(msg.sType), name);
-  const int i = IndexOf(msg.pSender);
-  if (msg.sType == u"click") {
-    if (name == u"btnConnect") manager.ConnectDevice(true);
-    else if (name == u"btn_reset_eq") manager.SetOutputEqRest();
-    else if (name == u"btn_bypass") manager.SetOutputBypass();
-    else if (name == u"btn_arg_eq") manager.SetEqMode();
-  } else if (msg.sType == u"selectchanged") {
-    if (Starts(name, u"ch_show_")) manager.SetChShow(i);
-  } else if (msg.sType == u"setfocus") {
-    if (Starts(name, u"eq_freq_") || Starts(name, u"eq_q_") || Starts(name, u"eq_gain_")) manager.UpdateEqualizer(i);
-  }
-  WindowImplBase::Notify(msg);
+  notifications.emplace_back(std::u16string(msg.sType),
+                             msg.pSender ? std::u16string(msg.pSender->GetName()) : std::u16string());
+  const mainwnd::DispatchTarget target{manager, m_pm, GetHWND(), editDpi_, outputMenuChannel_, menu_};
+  if (mainwnd::Dispatch(target, msg)) WindowImplBase::Notify(msg);
 }
 
 LRESULT MainTestWindow::HandleCustomMessage(UINT msg, WPARAM wp, LPARAM lp, BOOL& handled) {
@@ -70,9 +60,7 @@ LRESULT MainTestWindow::HandleCustomMessage(UINT msg, WPARAM wp, LPARAM lp, BOOL
     // The processor's arrival and removal, matched as the main window does.
     const auto* b = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lp);
     if (b && b->dbcc_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
-      const std::u16string path(b->dbcc_name);
-      const bool ours = path.find(u"HID") != std::u16string::npos && path.find(u"5750") != std::u16string::npos &&
-                        path.find(u"0483") != std::u16string::npos;
+      const bool ours = mainwnd::IsProcessorInterface(b->dbcc_name);
       if (ours && wp == DBT_DEVICEARRIVAL) manager.DevicePlugin();
       if (ours && wp == DBT_DEVICEREMOVECOMPLETE) manager.DevicePlugOut();
     }
@@ -101,6 +89,11 @@ void MainTestWindow::Close() {
   if (GetHWND()) {
     manager.DisconnectDevice();
     ::DestroyWindow(GetHWND());
+  }
+  if (menu_) {
+    CMenuWnd::DestroyMenu();
+    delete menu_;
+    menu_ = nullptr;
   }
   PumpIdle();
 }

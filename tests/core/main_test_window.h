@@ -1,12 +1,14 @@
 // A window on the main window's two layouts that hosts an equaliser manager the way the
-// main window does: the channel strips built into "channel_settings", the manager bound
-// with Init, its messages handed to HandleDeviceMessage, and the notifications of the
-// equaliser view and the connection dispatched to it. Messages the manager leaves to its
-// host are recorded; the connect-failed message shows the message box as the main
-// window does.
+// main window does: the channel strips built into "channel_settings", the custom controls
+// from the main window's factory, the manager bound with Init, its messages handed to
+// HandleDeviceMessage, and every notification run through the main window's own dispatch.
+// Unlike the main window it opens at the DPI the test asks for and neither connects nor
+// takes the single-instance lock by itself. Messages the manager leaves to its host are
+// recorded; the connect-failed message shows the message box as the main window does.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -15,6 +17,11 @@
 #include "core/equalizer_manager.h"
 #include "platform/devnotify.h"
 #include "toolkit/window.h"
+
+namespace DuiLib {
+class CEditUI;
+class CMenuWnd;
+}  // namespace DuiLib
 
 namespace coretest {
 
@@ -49,6 +56,10 @@ class MainTestWindow : public DuiLib::WindowImplBase {
   std::vector<std::pair<std::u16string, std::u16string>> notifications;
 
  private:
+  // What the main window's dispatch reads and writes besides the manager.
+  DuiLib::CEditUI* editDpi_ = nullptr;  // "edt_dpi"
+  std::int32_t outputMenuChannel_ = 0;
+  DuiLib::CMenuWnd* menu_ = nullptr;
   std::mutex mu_;
   std::vector<UINT> host_;
   int dpi_ = 96;

@@ -279,6 +279,21 @@ TEST(ProfileFileRoundTrip, SceneFileKeepsEveryValueFractionsIncluded) {
   EXPECT_EQ(ProfileFile::SceneFileText(read), ReadBytes(dir.File("a.spf")));
 }
 
+// The text ends at a NUL byte, as a NUL-terminated text does: one that closes the file
+// is no damage (a file with anything after its NUL is refused, see the damaged cases).
+TEST(ProfileFileRoundTrip, ASceneFileEndingInOneNulByteLoads) {
+  DspProfile record;
+  FillVaried(&record, 3);
+  TempDir dir;
+  WriteBytes(dir.File("nul.spf"), ProfileFile::SceneFileText(record) + std::string(1, '\0'));
+  Notices notices;
+  ProfileFile file;
+  DspProfile read;
+  ASSERT_TRUE(file.ReadSceneFile(dir.File("nul.spf").c_str(), &read));
+  ExpectSameRecord(read, record);
+  EXPECT_TRUE(notices.texts.empty());
+}
+
 TEST(ProfileFileRoundTrip, WholeFileKeepsScenesNamesAndEachScenesOwnLock) {
   auto w = std::make_unique<Whole>();
   FillVaried(&w->current, 1);
@@ -371,6 +386,12 @@ const std::vector<BadCase>& SceneBadCases() {
       {"crossover missing", [] { return Replace(SmallSceneFile(), "\"crossover\":", "\"crossOver\":"); }, "${profile_load_error}"},
       {"band an array", [] { return Replace(SmallSceneFile(), "[{\"freq\":1000,\"eqFactor\":2.5,\"eqGain\":-6,\"enable\":1}]", "[[1000,2.5,-6,1]]"); }, "${profile_load_error}"},
       {"huge", [] { return SmallSceneFile() + std::string(kMaxProfileFileBytes, ' '); }, "${profile_open_error}"},
+      {"a NUL byte and more after the text", [] { return SmallSceneFile() + std::string(1, '\0') + "{}"; },
+       "${profile_open_error}"},
+      {"a NUL byte inside the text", [] {
+         std::string s = SmallSceneFile();
+         return s.replace(s.find("\"lockMode\""), 1, std::string(1, '\0'));
+       }, "${profile_open_error}"},
   };
   return cases;
 }
@@ -408,6 +429,8 @@ TEST(ProfileFileDamaged, WholeFilesAreRefusedAndLeaveScenesNamesAndLiveRecordAsT
        }, "${profile_load_error}"},
       {"truncated", [] { return SmallWholeFile().substr(0, SmallWholeFile().size() - 3); }, "${profile_load_error}"},
       {"huge", [] { return std::string(kMaxProfileFileBytes + 1, '{'); }, "${profile_open_error}"},
+      {"a NUL byte and more after the text", [] { return SmallWholeFile() + std::string(1, '\0') + " "; },
+       "${profile_load_error}"},
   };
   TempDir dir;
   for (const BadCase& c : cases) {

@@ -126,9 +126,11 @@ TEST_F(ChannelThreadTest, TwoThreadsNeverInterleaveARequestAndItsRead) {
   std::thread b([this] {
     for (int i = 0; i < kEach; ++i) channel_->Get_Source_Config();
   });
-  // The worker as a third sender.
+  // The worker as a third sender, of 50 bands (a set for a target already waiting
+  // would take the older one's place unwritten).
   channel_->EnableCmdQueue();
-  for (int i = 0; i < 50; ++i) channel_->Mute_Ctrl(0, false);
+  for (int i = 0; i < 50; ++i)
+    channel_->EQ_Ctrl(0, 0, static_cast<std::uint8_t>(i % 6), static_cast<std::uint8_t>(i / 6), 1000, 5.8f, 0.0f, false);
   a.join();
   b.join();
   const auto reqs = devtest::Requests(WaitForEvents(3 * (2 * kEach + 50)));

@@ -92,6 +92,8 @@ TEST_F(SceneDialog, SavingIntoAnEmptySlotAsksForTheNameAndStoresTheLiveSettings)
   EXPECT_EQ(std::string(reqs[0].data.begin() + 2, reqs[0].data.end()), Padded("Rock"));
   EXPECT_EQ(reqs[1].sub, 0x08);
   EXPECT_EQ(reqs[1].data, (sim::Bytes{7, 0}));  // saved, not at once
+  // The closed dialog is no longer the receiver of the scene acknowledgements.
+  EXPECT_EQ(m().cmdChannel.mSceneWnd.load(), nullptr);
 }
 
 TEST_F(SceneDialog, AnEightLetterNameFillsTheSlotWithoutATerminatorAndALongerOneIsCut) {

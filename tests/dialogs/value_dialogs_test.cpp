@@ -16,13 +16,7 @@ using dlgtest::UiDriver;
 
 namespace {
 
-TEST(ValueText, LeadingIntegersAndCellIndices) {
-  struct Case {
-    const char16_t* text;
-    int value;
-  } cases[] = {{u"-45dBu", -45}, {u"  +12 ms", 12}, {u"dB", 0}, {u"", 0}, {u"-", 0},
-               {u"99999999999", 2147483647}, {u"-99999999999", -2147483647 - 1}};
-  for (const Case& c : cases) EXPECT_EQ(value_text::LeadingInt(c.text), c.value) << wstr::WideToUtf8(c.text);
+TEST(ValueText, CellIndices) {
   int o = -1, i = -1;
   EXPECT_TRUE(value_text::TwoIndices(u"box_edit_5_3", u"box_edit_", &o, &i));
   EXPECT_EQ(o, 5);
@@ -138,6 +132,8 @@ TEST_F(NoiseDialog, ButtonsAndSystemCloseOnlyClose) {
   EXPECT_EQ(ShowNoiseThresholdWnd(nullptr, manager_.get()), 0);
   EXPECT_EQ(Run([](CWindowWnd*) {}), 0);
   EXPECT_EQ(manager_->currentProfile.inputThreshold, -55);  // nothing restored
+  // The closed dialog is no longer the receiver of the noise readings.
+  EXPECT_EQ(manager_->cmdChannel.mNoiseWnd.load(), nullptr);
 }
 
 // ---- Power-off delay ---------------------------------------------------------------------

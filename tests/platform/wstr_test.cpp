@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 TEST(WideStrings, Utf8RoundTripIncludingSurrogatesAndBadInput) {
@@ -41,6 +43,24 @@ TEST(WideStrings, FixedArrayCopyAlwaysTerminates) {
   EXPECT_EQ(wstr::FromArray(buf), u"0123456");
   EXPECT_TRUE(wstr::EqualsNoCase(u"XML_Main", u"xml_main"));
   EXPECT_LT(wstr::CompareNoCase(u"abc", u"ABD"), 0);
+}
+
+// The one reading of a leading integer (edits, user data, the DPI field): as the
+// runtime's _wtoi reads it, held to the 32-bit range.
+TEST(WideStrings, LeadingIntegerReadsLikeTheRuntimeAndSaturates) {
+  struct Case {
+    const char16_t* text;
+    int value;
+  } cases[] = {
+      {u"", 0},           {u"abc", 0},           {u"-", 0},          {u"dB", 0},
+      {u"12", 12},        {u"  -7dB", -7},       {u"+15Hz", 15},     {u"  +12 ms", 12},
+      {u"-45dBu", -45},   {u"1.9", 1},           {u"0x20", 0},       {u"\t\n42", 42},
+      {u"\v\f7", 7},      {u"2147483647", INT_MAX}, {u"2147483648", INT_MAX},
+      {u"99999999999999999999", INT_MAX},       {u"-2147483648", INT_MIN},
+      {u"-2147483649", INT_MIN},                {u"-99999999999999999999", INT_MIN},
+      {u"- 5", 0},        {u"+-5", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wstr::LeadingInt(c.text), c.value) << wstr::WideToUtf8(c.text);
 }
 
 }  // namespace

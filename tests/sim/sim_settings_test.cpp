@@ -114,6 +114,49 @@ TEST_F(SimSettings, FactoryValuesAreThoseOfAFreshRecord) {
   EXPECT_EQ(host.Get(1, 0x0B, {0, 4, 0, 5}), (Bytes{0x0B, 0xDD, 0, 4, 0, 5, 1, 2, 4, 8, 3, 3}));
   EXPECT_EQ(host.Get(1, 0x06, {0, 0, 0, 17, 17}), (Bytes{0x06, 0xDD, 0, 0, 0, 17, 17, 0x03, 0xE8, 5, 80, 18, 0}));
   EXPECT_EQ(host.Get(1, 0x05, {0, 0, 4, 4}), (Bytes{0x05, 0xDD, 0, 0, 4, 4, 1, 0, 30, 4, 1, 0, 50, 2}));
+  // Every input at full level in every output, karaoke microphone and music at 60.
+  EXPECT_EQ(host.Get(1, 0x24, {0, 5, 3, 0, 5}), (Bytes{0x24, 0xDD, 0, 5, 3, 0, 5, 100, 100, 100, 100, 100, 100}));
+  EXPECT_EQ(host.Get(1, 0x24, {0, 2, 0, 0, 5}), (Bytes{0x24, 0xDD, 0, 2, 0, 0, 5, 100, 100, 100, 100, 100, 100}));
+  EXPECT_EQ(host.Get(7, 0x01), (Bytes{0x01, 0xDD, 60}));
+  EXPECT_EQ(host.Get(7, 0x02), (Bytes{0x02, 0xDD, 60}));
+  EXPECT_EQ(host.Get(7, 0x04), (Bytes{0x04, 0xDD, 0}));
+}
+
+// Linking copies the bands, both filters and the equaliser bypass of each pair's first
+// output onto its second, in the scene the command names; level, delay, mute, phase and
+// speaker stay the second output's own. Unlinking copies nothing.
+TEST_F(SimSettings, LinkingCopiesEachPairsFirstOutputOntoItsSecond) {
+  Host host;
+  host.Set(1, 0x06, {0, 0, 0, 3, 0x03, 0xE8, 2, 5, 22, 5});  // output 0 band 3: +4.5 dB, Q 2.5
+  host.Set(1, 0x05, {0, 0, 0, 2, 2, 0x00, 0xC8, 4});       // output 0 high-pass 200 Hz
+  host.Set(1, 0x12, {0, 0, 0, 0, 0});                      // output 0 equaliser on
+  host.Set(1, 0x06, {0, 0, 3, 9, 0x07, 0xD0, 5, 8, 15, 0});  // output 3 band 9: -3 dB
+  host.Set(1, 0x08, {0, 0, 1, 1, 7});                      // output 1 trim
+  const sim::Settings before = sim::LiveSettings();
+  EXPECT_EQ(host.Set(1, 0x0E, {0, 1, 2, 0, 1, 3, 2}), (Bytes{0x0E, sim::kOpAck, sim::kAckReady}));
+  const sim::Settings after = sim::LiveSettings();
+  EXPECT_EQ(after.ch[1].bands, before.ch[0].bands);
+  EXPECT_EQ(after.ch[1].hp, before.ch[0].hp);
+  EXPECT_EQ(after.ch[1].lp, before.ch[0].lp);
+  EXPECT_EQ(after.ch[1].peq_bypass, 0);
+  EXPECT_EQ(after.ch[1].trim_int, 7);
+  EXPECT_EQ(after.ch[1].speaker, before.ch[1].speaker);
+  EXPECT_EQ(after.ch[2].bands, before.ch[3].bands);
+  EXPECT_EQ(after.ch[0], before.ch[0]);
+  EXPECT_EQ(after.ch[3], before.ch[3]);
+  EXPECT_EQ(after.ch[4], before.ch[4]);
+
+  // Unlinking leaves every output as it is.
+  host.Set(1, 0x06, {0, 0, 0, 3, 0x03, 0xE8, 2, 5, 18, 0});
+  const sim::Settings linked = sim::LiveSettings();
+  host.Set(1, 0x0E, {0, 0, 0});
+  EXPECT_EQ(sim::LiveSettings().ch, linked.ch);
+
+  // A scene's link copies within that scene.
+  host.Set(1, 0x06, {4, 0, 4, 0, 0x00, 0x32, 1, 0, 20, 0});
+  host.Set(1, 0x0E, {4, 1, 1, 4, 5});
+  EXPECT_EQ(sim::SceneSettings(4).ch[5].bands, sim::SceneSettings(4).ch[4].bands);
+  EXPECT_EQ(sim::LiveSettings().ch, linked.ch);
 }
 
 // A reply names the items it carries: the device has six outputs and one report holds

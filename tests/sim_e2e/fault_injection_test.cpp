@@ -128,9 +128,11 @@ TEST_F(FaultInjection, AFailedWriteCostsNoRead) {
   EXPECT_LT(MsSince(t), 2000);
 
   // Three queued commands whose writes fail hold the next request up for no read at all.
-  sim::AddFault(On(sim::FaultKind::kWriteFails, 1, 0x04, OP_SET, 0, 3));
+  // (Three channels' mutes: none of them replaces another in the queue.)
+  sim::AddFault(On(sim::FaultKind::kWriteFails, 1, 0x09, OP_SET, 0, 3));
   ch_->EnableCmdQueue();
-  for (std::uint8_t m : {1, 0, 1}) ch_->Mute_Ctrl(m, false);
+  const std::uint8_t on[1] = {1};
+  for (std::uint8_t c : {0, 1, 2}) ch_->Mute_Ch_Ctrl(0, 0, c, c, on, false);
   t = Clock::now();
   // A marker behind them in the same queue.
   ch_->Main_Volume_Ctrl(-7, false);
@@ -191,18 +193,20 @@ TEST_F(FaultInjection, ARequestBehindSilentQueuedCommandsWaitsAtMostOneLimit) {
   zdev::RequestLimits limits;
   limits.requestMs = 1000;
   ch_->SetRequestLimits(limits);
-  sim::AddFault(On(sim::FaultKind::kSilence, 1, 0x04, OP_SET, 0, 3));
+  // Three channels' mutes: commands for different targets, none of which replaces another.
+  sim::AddFault(On(sim::FaultKind::kSilence, 1, 0x09, OP_SET, 0, 3));
   ch_->EnableCmdQueue();
-  for (std::uint8_t m : {1, 0, 1}) ch_->Mute_Ctrl(m, false);
-  WaitForRequests(1, 0x04, 1);
+  const std::uint8_t on[1] = {1};
+  for (std::uint8_t c : {0, 1, 2}) ch_->Mute_Ch_Ctrl(0, 0, c, c, on, false);
+  WaitForRequests(1, 0x09, 1);
   const auto t = Clock::now();
   EXPECT_EQ(ch_->Get_Source(), 1);
   // One limit at most (three silent commands used to cost three).
   EXPECT_LT(MsSince(t), 2 * limits.requestMs);
-  WaitForRequests(1, 0x04, 3);
+  WaitForRequests(1, 0x09, 3);
   // The device answers again: queued commands wait for their replies once more.
   ch_->Mute_Ctrl(1, false);
-  WaitForRequests(1, 0x04, 4);
+  WaitForRequests(1, 0x04, 1);
   EXPECT_EQ(ch_->Get_Mute(), 1);
   EXPECT_FALSE(ch_->DeviceSilent());
   Take();

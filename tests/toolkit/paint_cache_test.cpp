@@ -1,6 +1,7 @@
 // The paint caches (stretched skin images, parsed image descriptions, dirty regions
 // painted piece by piece) against painting without them, on a window of the main
-// window's layouts with the equaliser manager on the simulated processor. What the window
+// window's layouts with the equaliser manager and the main window's dispatch, on the
+// simulated processor. What the window
 // shows after a run of edits (each repaint only of what it marked dirty) must equal, pixel
 // for pixel, one fresh full paint with the caches off; at 100 and 150 %, in both languages.
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_wnd_dispatch.h"
 #include "app/shell/language_texts.h"
 #include "app/shell/skin_setup.h"
 #include "core/equalizer_manager.h"
@@ -57,7 +59,7 @@ class MainLayoutWnd : public WindowImplBase {
   explicit MainLayoutWnd(int dpi) : dpi_(dpi) {}
   LPCTSTR GetWindowClassName() const override { return u"PaintCacheWnd"; }
   CDuiString GetSkinFile() override { return u"XML_MAIN"; }
-  CControlUI* CreateControl(DuiStr tag) override { return CreateMainControl(tag); }
+  CControlUI* CreateControl(DuiStr tag) override { return mainwnd::CreateMainControl(tag); }
   void InitWindow() override {
     m_pm.SetDPI(dpi_);
     if (auto* box = dynamic_cast<CContainerUI*>(m_pm.FindControl(kChannelSettingsContainer))) {
@@ -66,32 +68,18 @@ class MainLayoutWnd : public WindowImplBase {
     }
     manager.Init(&m_pm, GetHWND());
   }
+  // Every notification goes through the main window's own dispatch.
   void Notify(TNotifyUI& msg) override {
-    const CDuiString type = msg.sType;
-    const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
-    const CDuiString user = msg.pSender ? CDuiString(msg.pSender->GetUserData()) : CDuiString();
-    const std::string data(user.begin(), user.end());
-    const int i = std::atoi(data.c_str());
-    if (name == u"equalizer") {
-      if (type == u"equalizer_eq") manager.EqualizerCallback(i, 0);
-      else if (type == u"equalizer_hp") manager.EqualizerCallback(i, 1);
-      else if (type == u"equalizer_lp") manager.EqualizerCallback(i, 2);
-    } else if (type == u"selectchanged" && name.rfind(u"ch_show_", 0) == 0) {
-      manager.SetChShow(i);
-    } else if (type == u"click" && name.rfind(u"ch_enable_", 0) == 0) {
-      manager.SetCurChannelChange(i);
-    } else if (type == u"setfocus" && name.rfind(u"eq_gain_", 0) == 0) {
-      manager.UpdateEqualizer(i);
-    } else if (type == u"killfocus" && name.rfind(u"eq_gain_", 0) == 0) {
-      manager.SetChEqEdit(i);
-    }
-    WindowImplBase::Notify(msg);
+    const mainwnd::DispatchTarget target{manager, m_pm, GetHWND(), nullptr, outputMenuChannel_, menu_};
+    if (mainwnd::Dispatch(target, msg)) WindowImplBase::Notify(msg);
   }
   CPaintManagerUI& PM() { return m_pm; }
   EqualizerManager manager;
 
  private:
   int dpi_;
+  std::int32_t outputMenuChannel_ = 0;
+  CMenuWnd* menu_ = nullptr;  // no test opens a menu
 };
 
 // Keeps its own copy of the window's pixels, updated by every paint the window gets with
