@@ -19,8 +19,11 @@ int Run(DuiLib::WindowImplBase* dialog, HWND parent, DuiLib::DuiStr windowName, 
     dialog->Create(parent, name, DuiLib::WS_POPUP | DuiLib::WS_CLIPCHILDREN, DuiLib::WS_EX_TOOLWINDOW,
                    DuiLib::CW_USEDEFAULT, DuiLib::CW_USEDEFAULT, DuiLib::CW_USEDEFAULT, DuiLib::CW_USEDEFAULT);
     // Without its layout the window is not created: the program is closing and nothing
-    // is shown (the object, which a window frees when it goes, is left to the exit).
-    if (!dialog->GetHWND()) return;
+    // is shown; the object ends as it does when its window goes.
+    if (!dialog->GetHWND()) {
+      dialog->OnFinalMessage(nullptr);
+      return;
+    }
     dialog->CenterWindow();
     if (prepare) prepare();
     result = static_cast<int>(dialog->ShowModal());
