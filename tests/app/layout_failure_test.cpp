@@ -135,8 +135,10 @@ class DamagedLayout : public mwtest::MainWindowTest, public ::testing::WithParam
   UiDriver::PassOverModalsOfClass(u"");
   // Nothing pumps events here: the steps run from the program's own message loop, as
   // the user's input would.
+  static std::unique_ptr<QTimer> steps;  // lives to the exit
   RunMainWindow([&c](CMainWnd* w) {
-    auto* timer = new QTimer();
+    steps = std::make_unique<QTimer>();
+    QTimer* timer = steps.get();
     timer->setInterval(2);
     auto next = std::make_shared<std::size_t>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, w, &c, next] {
