@@ -213,6 +213,13 @@ void CAutoCalWnd::OnStartClick() {
     SetTips(u"${irc_stoped}");
     mFinished = false;
   } else {
+    // Without a processor nothing would ever report: the run does not start.
+    if (!mChannel || !mChannel->IsConnected()) {
+      WriteLog(u"AutoCal: no device connected\n");
+      const char16_t* const one[3] = {u"${confirm}", nullptr, nullptr};
+      ShowMsgWndEx(GetHWND(), u"${tips}", u"${device_connect_fail}", one, 1);
+      return;
+    }
     // A poller that ended by itself is still joinable: join it before the next run.
     StopPoller();
     SetStartText(u"${stop}");

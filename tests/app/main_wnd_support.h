@@ -21,9 +21,11 @@
 #include "app/shell/msg_wnd.h"
 #include "eqgraph/sbutton.h"
 #include "platform/appmsg.h"
+#include "platform/wstr.h"
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
 #include "toolkit/edit.h"
+#include "toolkit/menu.h"
 #include "toolkit/testing/screen_config.h"
 #include "toolkit/window.h"
 
@@ -77,6 +79,20 @@ inline void AnswerNextMessageBox(std::function<void(DuiLib::CWindowWnd*)> fn) {
     }
     fn(w);
   });
+}
+
+// Clicks the window's menu button, then the item of the menu it opened.
+inline void PickMenuItem(DuiLib::CWindowWnd* wnd, const char16_t* button, const char16_t* item) {
+  DuiLib::driver::UiDriver::Click(uitest::Find(wnd, button));
+  DuiLib::driver::UiDriver::Pump();
+  const std::vector<DuiLib::CMenuWnd*> open = DuiLib::CMenuWnd::OpenMenus();
+  ASSERT_EQ(open.size(), 1u) << wstr::WideToUtf8(button);
+  DuiLib::CPaintManagerUI* pm = open.front()->GetPaintManager();
+  pm->UpdateLayout();
+  DuiLib::CControlUI* c = pm->FindControl(item);
+  ASSERT_NE(c, nullptr) << wstr::WideToUtf8(item);
+  DuiLib::driver::UiDriver::Click(c);
+  DuiLib::driver::UiDriver::Pump();
 }
 
 inline sim::Options FastSim() {

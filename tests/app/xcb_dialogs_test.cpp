@@ -28,9 +28,11 @@
 
 #include "app/shell/about_wnd.h"
 #include "app/shell/msg_wnd.h"
+#include "dialogs/name_msg_wnd.h"
 #include "tests/app/ui_support.h"
 #include "tests/app/xvfb_server.h"
 #include "toolkit/combo_popup.h"
+#include "toolkit/edit.h"
 #include "toolkit/list.h"
 
 extern char** environ;
@@ -147,6 +149,56 @@ bool ServerClick(QPoint at) {
     fake(XCB_BUTTON_RELEASE, 1, x, y);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the server has done them
     done = true;
+  }
+  xcb_disconnect(c);
+  return done;
+}
+
+// Keys typed on the server's keyboard (its XTEST extension), as a user types them: each
+// character's key is pressed and released. They reach whichever window holds the X input
+// focus. False when the server has no XTEST or a character has no key.
+bool ServerType(const std::string& text) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  bool done = false;
+  static xcb_extension_t xtest = {"XTEST", 0};
+  if (!xcb_connection_has_error(c) && xcb_get_extension_data(c, &xtest) &&
+      xcb_get_extension_data(c, &xtest)->present) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    const uint8_t first = setup->min_keycode, count = static_cast<uint8_t>(setup->max_keycode - first + 1);
+    xcb_get_keyboard_mapping_reply_t* map =
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, count), nullptr);
+    auto keycode = [&](char ch) -> uint8_t {
+      if (!map) return 0;
+      const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+      for (int k = 0; k < count; ++k)
+        if (syms[k * map->keysyms_per_keycode] == static_cast<xcb_keysym_t>(static_cast<unsigned char>(ch)))
+          return static_cast<uint8_t>(first + k);
+      return 0;
+    };
+    auto fake = [&](uint8_t type, uint8_t detail) {
+      unsigned char req[36] = {};
+      req[4] = type;
+      req[5] = detail;
+      std::memcpy(req + 12, &root, 4);
+      iovec parts[3];
+      parts[2].iov_base = req;
+      parts[2].iov_len = sizeof req;
+      xcb_protocol_request_t xr = {1, &xtest, 2, 1};
+      xcb_send_request(c, 0, parts + 2, &xr);
+    };
+    done = true;
+    for (char ch : text) {
+      const uint8_t code = keycode(ch);
+      if (!code) {
+        done = false;
+        break;
+      }
+      fake(XCB_KEY_PRESS, code);
+      fake(XCB_KEY_RELEASE, code);
+    }
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    std::free(map);
   }
   xcb_disconnect(c);
   return done;
@@ -339,6 +391,30 @@ TEST_F(XcbDialogs, AComboOpenedByAClickShowsItsItemsAndTakesAPick) {
   EXPECT_EQ(combo->GetCurSel(), 2) << "the click on the third item did not select it";
   EXPECT_EQ(combo->GetText(), u"Analog");
   EXPECT_FALSE(combo->IsDropped()) << "the drop-down stayed open after the pick";
+}
+
+// The scene-name box takes the keys as soon as it is open, with no window manager to hand
+// it the focus and no click into it: what the user types lands in the name.
+TEST_F(XcbDialogs, TheNameBoxTakesTypingAsSoonAsItOpens) {
+  owner_.ShowWindow(true, true);
+  SettleUntilExposed(uitest::Host(&owner_));
+  char16_t name[eqmodel::kSceneNameUnits] = {u'A'};
+  std::u16string typed;
+  bool typedOk = false;
+  uitest::AnswerNextModal([&](DuiLib::CWindowWnd* w) {
+    SettleUntilExposed(uitest::Host(w));
+    typedOk = ServerType("bc");
+    auto* edit = static_cast<DuiLib::CEditUI*>(uitest::Find(w, u"name_edt"));
+    for (int i = 0; i < 50 && edit && edit->GetText() != u"bc"; ++i) Settle();
+    typed = edit ? edit->GetText() : u"<missing>";
+    uitest::Click(w, u"cancel_btn");
+  });
+  owner_.open = [&](HWND o) { ShowNameMsgWnd(o, name); };
+  owner_.SetTimer(OwnerWnd::kOpenTimer, 1);
+  DuiLib::CPaintManagerUI::MessageLoop();
+  ASSERT_TRUE(typedOk) << "the X server has no XTEST extension or no keys for the letters";
+  // The name it opened with is selected, so the typing takes its place.
+  EXPECT_EQ(typed, u"bc") << "the keys typed into the open name box did not reach its name";
 }
 
 }  // namespace
