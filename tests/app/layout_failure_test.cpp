@@ -3,7 +3,8 @@
 // (the device told that the PC leaves and closed, the command worker ended) and ends with
 // exit code 1, never by an abort. Each layout of the real archive is damaged in turn (its
 // stored bytes changed, so the archive's check refuses it) and its window opened the way
-// the user or the program opens it.
+// the user or the program opens it (the menus by their buttons; the dialogs through the
+// functions their menu items call).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,11 +20,16 @@
 #include "app/shell/log.h"
 #include "app/shell/msg_wnd.h"
 #include "app/shell/skin_setup.h"
+#include "app/shell/about_wnd.h"
+#include "dialogs/auto_cal_wnd.h"
 #include "dialogs/ktv_wnd.h"
+#include "dialogs/noise_threshold_wnd.h"
+#include "firmware/update_fw_wnd.h"
 #include "dialogs/mixer_wnd.h"
 #include "dialogs/msg_checkbox_wnd.h"
 #include "dialogs/name_msg_wnd.h"
 #include "dialogs/poweroff_delay_wnd.h"
+#include "dialogs/scene_wnd.h"
 #include "firmware/force_update_wnd.h"
 #include "platform/resources.h"
 #include "platform/wstr.h"
@@ -66,17 +72,6 @@ Step Click(const char16_t* name) {
   return [name](CMainWnd* w) { UiDriver::Click(uitest::Find(w, name)); };
 }
 
-// Clicks an item of the menu that is open.
-Step ClickItem(const char16_t* item) {
-  return [item](CMainWnd*) {
-    const std::vector<CMenuWnd*> open = CMenuWnd::OpenMenus();
-    if (open.empty()) return;
-    CPaintManagerUI* pm = open.front()->GetPaintManager();
-    pm->UpdateLayout();
-    if (CControlUI* c = pm->FindControl(item)) UiDriver::Click(c);
-  };
-}
-
 struct Case {
   const char* entry;   // the damaged layout in the archive
   const char* shown;   // the name the error names
@@ -94,14 +89,17 @@ std::vector<Case> Cases() {
       {"xml/advance_menu.xml", "xml/advance_menu.xml", true, {Click(u"btn_advance")}},
       {"xml/scene_menu.xml", "xml/scene_menu.xml", true, {Click(u"btn_scene")}},
       {"xml/output_menu.xml", "xml/output_menu.xml", true, {Click(u"ch_output_btn_2")}},
-      {"xml/about.xml", "XML_ABOUT", true, {Click(u"btn_option"), ClickItem(u"option_item_about")}},
+      {"xml/about.xml", "XML_ABOUT", true, {[](CMainWnd* w) { ShowAboutWnd(w->GetHWND(), AboutDeviceInfo{}); }}},
       {"xml/update_fw.xml", "XML_UPDATE_FW", true,
-       {Click(u"btn_option"), ClickItem(u"option_item_firmware_upgrade")}},
+       {[](CMainWnd* w) { ShowUpdateFwWnd(w->GetHWND(), &w->Manager().cmdChannel, u""); }}},
       {"xml/noise_threshold.xml", "XML_NOISE_THRESHOLD", true,
-       {Click(u"btn_advance"), ClickItem(u"advance_item_noise_threshold")}},
-      {"xml/auto_cal.xml", "XML_AUTO_CAL", true, {Click(u"btn_advance"), ClickItem(u"advance_item_autocal")}},
+       {[](CMainWnd* w) { ShowNoiseThresholdWnd(w->GetHWND(), &w->Manager()); }}},
+      {"xml/auto_cal.xml", "XML_AUTO_CAL", true, {[](CMainWnd* w) { ShowAutoCalWnd(w->GetHWND(), &w->Manager()); }}},
       {"xml/scene_profile.xml", "XML_SENCE_PROFILE", true,
-       {Click(u"btn_scene"), ClickItem(u"scene_item_load_scene")}},
+       {[](CMainWnd* w) {
+         CSceneWnd dialog;  // the caller deletes the scene dialog
+         dialog.ShowLoadSence(w->GetHWND(), &w->Manager());
+       }}},
       {"xml/link_sel.xml", "XML_LINK_SEL", true, {Click(u"btn_link_output")}},
       // Windows the menus keep hidden, and the boxes the program opens itself.
       {"xml/msg.xml", "XML_MSG", true, {[parent](CMainWnd* w) { ShowMsgWnd(parent(w), u"${tips}", u"${tips}"); }}},
