@@ -59,6 +59,7 @@ void SetUp() {
   InitResource();
   sim::Options o;  // the demo's timing: one report per 1 ms frame each way
   o.reboot_ms = 0;
+  o.keep_trace = false;  // as the demo's processor
   sim::Reset(o);
   CMainWnd::Settings().instanceName = "QUENDALINK_zivra dsp bench " + std::to_string(::getpid());
 }
