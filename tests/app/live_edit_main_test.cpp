@@ -340,6 +340,8 @@ TEST_F(LiveEditMain, ReportedValuesOutsideTheRangesAreHeldToThem) {
     p.live.ch[0].bands[4].freq = 65000;
     p.live.ch[0].delay_ms = 200;
     p.live.ch[0].hp.slope = 20;
+    p.live.ch[0].lp.freq = 30000;
+    p.live.ch[0].lp.slope = 2;
   });
   Reconnect();
   const ChannelConfig& ch = M().currentProfile.channels[0];
@@ -347,6 +349,8 @@ TEST_F(LiveEditMain, ReportedValuesOutsideTheRangesAreHeldToThem) {
   EXPECT_EQ(ch.eqArray[4].freq, 20000);
   EXPECT_FLOAT_EQ(ch.delay, 15.0f);
   EXPECT_EQ(ch.crossover.GetHpSlope(), 8);
+  EXPECT_EQ(ch.crossover.GetLpFs(), 20000) << "a low-pass above the range must open, not silence the output";
+  EXPECT_EQ(Shown(u"lp_freq"), u"20000Hz");
   EXPECT_EQ(Shown(u"eq_q_3"), u"9.00");
   EXPECT_EQ(Shown(u"eq_freq_4"), u"20000");
   EXPECT_EQ(Shown(u"edit_ch_delay_0"), u"15.000");
