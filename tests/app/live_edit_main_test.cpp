@@ -257,6 +257,17 @@ TEST_F(LiveEditMain, CommittingTheShownTextAgainSendsNothing) {
   for (const sim::Request& r : Received()) filters += r.sub == 0x05;
   EXPECT_EQ(filters, 1);
   EXPECT_EQ(sim::LiveSettings().ch[0].hp.freq, 1200);
+  // Return in the untouched field, and the focus loss after it: the shown "1200Hz" alone
+  // (no newer command here for the worker to drop the first for).
+  sim::ClearTrace();
+  Click(u"hp_freq");
+  UiDriver::Key(wnd_, VK_RETURN);
+  UiDriver::Pump();
+  uitest::Manager(wnd_)->SetFocus(nullptr);
+  UiDriver::Pump();
+  Drain();
+  EXPECT_TRUE(Received().empty()) << "the shown frequency was sent again";
+  EXPECT_EQ(Shown(u"hp_freq"), u"1200Hz");
 
   Type(u"edit_ch_delay_0", u"14.958", true);
   ASSERT_TRUE(UiDriver::PickComboItem(dynamic_cast<CComboUI*>(C(u"comb_ch_unit")), 1));
