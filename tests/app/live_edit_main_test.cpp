@@ -244,6 +244,28 @@ TEST_F(LiveEditMain, EntriesWithoutANumberKeepWhatTheProcessorHolds) {
   EXPECT_EQ(Shown(u"edit_main_volume"), Lang(u"${off}"));
   EXPECT_EQ(dev.ch[0].lp.freq, 3500);
   EXPECT_EQ(Shown(u"lp_freq"), u"3500Hz");
+
+  // A band's frequency and Q, which take input in parametric mode.
+  Confirm();
+  Click(u"btn_arg_eq");
+  ASSERT_TRUE(M().mBtnArgEq->IsSelected());
+  Type(u"eq_q_4", u"2", true);
+  Drain();
+  for (const char16_t* edit : {u"eq_q_4", u"eq_freq_4"}) {
+    for (const char16_t* text : {u"", u"wide", u"-"}) {
+      SCOPED_TRACE(std::string(edit, edit + std::char_traits<char16_t>::length(edit)) + " \"" +
+                   std::string(text, text + std::char_traits<char16_t>::length(text)) + "\"");
+      sim::ClearTrace();
+      Type(edit, text, true);
+      Drain();
+      EXPECT_EQ(Shown(u"eq_q_4"), u"2.00");
+      EXPECT_EQ(Shown(u"eq_freq_4"), u"50");
+      const sim::Band b = sim::LiveSettings().ch[0].bands[4];
+      EXPECT_NEAR(b.Q(), 2.0, 1e-9);
+      EXPECT_EQ(b.freq, 50);
+      EXPECT_TRUE(Received().empty()) << "an unreadable entry was sent";
+    }
+  }
 }
 
 // A commit of what a field shows for the stored value (the focus loss after Return, or
