@@ -26,6 +26,7 @@
 #include "platform/appmsg.h"
 #include "platform/device_events.h"
 #include "platform/format.h"
+#include "platform/screens.h"
 #include "platform/termination.h"
 #include "platform/wstr.h"
 #include "toolkit/builder.h"
@@ -99,6 +100,8 @@ CMainWnd::~CMainWnd() {
   CMenuWnd::DestroyMenu();
   // Nothing happens when the device is already closed.
   mEqualizerManager.cmdChannel.CloseHIDDevice(true);
+  // Held until the device is closed, so that no other copy can take the device before.
+  mInstanceMutex.Release();
   // The language tables must not ask a window that is gone.
   ConnectLanguageTexts(nullptr);
   RemoveVirtualWnd(u"mainpage");
@@ -149,6 +152,12 @@ void CMainWnd::InitWindow() {
   //    size for it (the start-up centres it afterwards).
   const RECT widest = ApplyDpiLadder(&m_pm);
   PlaceOnWidestMonitor(this, &m_pm, widest);
+  // A ladder step too large for the monitor's work area (a panel or dock takes part of
+  // it) would put the window's edges off the screen: the next smaller step is taken.
+  RECT widestWork = widest;
+  for (const screens::Monitor& m : screens::List())
+    if (m.rect == widest) widestWork = m.work;
+  ApplyDpiWithin(this, &m_pm, mEditDpi, m_pm.GetDPIObj()->GetDPI(), widestWork);
   // 7. The manager finds and sets up its controls.
   mEqualizerManager.Init(&m_pm, GetHWND());
   // 8. One copy per user.
@@ -187,7 +196,9 @@ bool CMainWnd::RegisterDeviceNotify(const GUID& classGuid, HWND hWnd, HDEVNOTIFY
 // ---------------------------------------------------------------- window messages
 
 LRESULT CMainWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled) {
-  mInstanceMutex.Release();
+  // The close has closed the device; a device still open (a firmware transfer leaves the
+  // link to its engine) keeps the lock until the destructor has closed it.
+  if (!mEqualizerManager.cmdChannel.IsConnected()) mInstanceMutex.Release();
   bHandled = TRUE;
   return 0;
 }
@@ -310,10 +321,9 @@ void CMainWnd::RestartOnDisplayChange() {
   if (mRestartRequested) return;
   mRestartRequested = true;
   PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-  // The new copy must not be refused by the single-instance test.
-  mInstanceMutex.Release();
-  // The new copy itself is started by the start-up once this window is deleted, after
-  // the device was closed: two copies must never hold the processor at once.
+  // The single-instance lock goes with the window, once the close has closed the device,
+  // so that the new copy is not refused; the new copy itself is started by the start-up
+  // once this window is deleted. Two copies must never hold the processor at once.
 }
 
 // ---------------------------------------------------------------- the loading box

@@ -15,6 +15,7 @@
 #include "app/main_wnd_focus.h"
 #include "app/main_wnd_index.h"
 #include "app/popup_menus.h"
+#include "app/shell/dpi_ladder.h"
 #include "app/shell/log.h"
 #include "core/equalizer_manager.h"
 #include "eqgraph/circle_progress.h"
@@ -331,8 +332,9 @@ void OnControlClick(const DispatchTarget& t, CControlUI* sender) {
   if (Matches(Match::kNameNoCase, name, u"btnDpi")) {
     if (!t.editDpi) return;
     const int dpi = wstr::LeadingInt(t.editDpi->GetText());
-    // Only a DPI the ladder could give (50 % to 500 %) is taken.
-    if (dpi >= 48 && dpi <= 480) t.pm.SetDPI(dpi);
+    // Only a DPI the ladder could give (50 % to 500 %) is taken, and only as large as
+    // the window's monitor holds: the window has no frame to drag it back by.
+    if (dpi >= 48 && dpi <= 480) ApplyDpiWithin(CWindowWnd::FromHandle(t.hwnd), &t.pm, t.editDpi, dpi, GetWorkArea(t.hwnd));
     return;
   }
   if (Matches(Match::kPrefix, name, u"ch_output_btn")) {

@@ -11,11 +11,15 @@
 #include "core/manager_hooks.h"
 #include "core/ui_task.h"
 #include "platform/appmsg.h"
+#include "toolkit/container.h"
+#include "toolkit/manager.h"
 
 namespace {
 
-constexpr DWORD kRed = 0xFFFF0000;
+constexpr DWORD kRed = 0xFFE5484D;  // the skin's warning red, as the outputs' mutes
 constexpr DWORD kWhite = 0xFFFFFFFF;
+// The areas of the main window that edit the processor: dimmed while it is not connected.
+constexpr const char16_t* kDeviceAreas[] = {u"curve_area", u"eq_tools", u"band_area", u"channel_settings"};
 // Requests in a row without an answer after which the processor counts as gone.
 constexpr int kMaxUnanswered = 3;
 
@@ -34,7 +38,14 @@ bool EqualizerManager::ReadAllCurrent(std::uint32_t generation) const {
   return !mStopping.load() && mConnectGeneration.load() == generation;
 }
 
+void EqualizerManager::DimDeviceAreas(bool dim) {
+  if (!paintManager) return;
+  for (const char16_t* name : kDeviceAreas)
+    if (auto* area = dynamic_cast<DuiLib::CContainerUI*>(paintManager->FindControl(name))) area->SetDimmed(dim);
+}
+
 void EqualizerManager::SetConnectButtonDisconnected() {
+  DimDeviceAreas(true);
   if (!mBtnConnect) return;
   mBtnConnect->SetText(u"${btn_disconnected}");
   mBtnConnect->SetSelected(false);
@@ -42,6 +53,7 @@ void EqualizerManager::SetConnectButtonDisconnected() {
 }
 
 void EqualizerManager::SetConnectButtonConnecting() {
+  DimDeviceAreas(true);
   if (!mBtnConnect) return;
   mBtnConnect->SetText(u"${btn_connecting}");
   mBtnConnect->SetSelected(false);
@@ -49,6 +61,7 @@ void EqualizerManager::SetConnectButtonConnecting() {
 }
 
 void EqualizerManager::SetConnectButtonConnected() {
+  DimDeviceAreas(false);
   if (!mBtnConnect) return;
   mBtnConnect->SetText(u"${btn_connected}");
   mBtnConnect->SetSelected(true);
@@ -131,7 +144,9 @@ bool EqualizerManager::NeedsForcedUpdate() const {
   return p.model == eqmodel::kModelCode && (p.masterVersion < 15 || (p.masterVersion == 15 && p.slaveVersion < 1));
 }
 
-int EqualizerManager::PC_UI_Status_Init() {
+int EqualizerManager::PC_UI_Status_Init() { return PC_UI_Status_Init(false); }
+
+int EqualizerManager::PC_UI_Status_Init(bool everyReply) {
   HidCmdChannel& ch = cmdChannel;
   HidCmdChannel::LogTimeStamp();
   WriteLog(u"PC_UI_Status_Init\n");
@@ -141,7 +156,9 @@ int EqualizerManager::PC_UI_Status_Init() {
   if (ch.mModel.load() != eqmodel::kModelCode || ch.mAppRunning.load() == 0) return 0;
 
   // Each request is sent at once and read on this thread. A processor that stops
-  // answering ends the read-all after a few requests instead of waiting for every one.
+  // answering ends the read-all after a few requests instead of waiting for every one;
+  // when every reply counts, after the first.
+  const int limit = everyReply ? 1 : kMaxUnanswered;
   int unanswered = 0;
   bool silent = false;
   auto ask = [&](auto&& request) {
@@ -152,7 +169,7 @@ int EqualizerManager::PC_UI_Status_Init() {
     }
     if (request()) {
       unanswered = 0;
-    } else if (++unanswered >= kMaxUnanswered) {
+    } else if (++unanswered >= limit) {
       WriteLog(u"PC_UI_Status_Init: no answer to %d requests in a row\n", unanswered);
       silent = true;
     }
@@ -201,8 +218,23 @@ void EqualizerManager::OnDeviceConnected() {
     return;
   }
   SetConnectButtonConnected();
-  cmdChannel.EnableCmdQueue();
+  ResumeCommandQueue();
   UpdateEqualizer(-1);
+}
+
+void EqualizerManager::ResumeCommandQueue() {
+  cmdChannel.EnableCmdQueue();
+  // Dropped while the queue was off: without it the processor would stay linked while
+  // the window shows the outputs unlinked.
+  if (mUnlinkPending.exchange(false)) cmdChannel.CH_Link_Ctrl(0, 0, 0, std::span<const std::uint8_t>(), false);
+}
+
+void EqualizerManager::EndUnansweredRead(std::uint32_t generation) {
+  // A connection that has ended meanwhile (an unplug) has told the user already.
+  if (!ReadAllCurrent(generation)) return;
+  PostMessage(mainWnd, WM_CONNECT_FAILED, 0, 0);
+  PostMessage(mainWnd, WM_DEVICE_DISCONNECT, 0, 0);
+  currentProfile.model = -1;
 }
 
 void EqualizerManager::DisconnectDevice() {
@@ -210,8 +242,14 @@ void EqualizerManager::DisconnectDevice() {
   const ManagerHooks& hooks = GetManagerHooks();
   if (hooks.closeMixerWnd) hooks.closeMixerWnd();
   if (hooks.closeAutoCalWnd) hooks.closeAutoCalWnd();
-  // A read-all still running for this connection stops asking.
+  if (hooks.closeLinkSelWnd) hooks.closeLinkSelWnd();
+  // A scene operation waiting for the processor's answer will get none: its loading box
+  // goes now (the scene thread then reports how the operation ended).
+  PostMessage(cmdChannel.mSceneWnd.load(), WM_CLOSE_LOADING, 0, 0);
+  // A read-all still running for this connection stops asking, and what it would have
+  // sent afterwards is not sent to the next connection.
   mConnectGeneration.fetch_add(1);
+  mUnlinkPending.store(false);
   cmdChannel.DisableCmdQueue();
   cmdChannel.CloseHIDDevice(true);
   SetConnectButtonDisconnected();

@@ -43,10 +43,6 @@ void EqualizerManager::InitInputSourceCombo(CComboUI* combo) {
   if (!combo) return;
   const int height = ScaledItemHeight(paintManager);
   SetItemHeights(combo, height);
-  const int count = combo->GetCount();
-  // Hidden items count: seven items give 112 pixels at 100 %.
-  const SIZE box = combo->GetDropBoxSize();
-  combo->SetDropBoxSize(SIZE{box.cx, height * count});
   static const struct {
     const char16_t* name;
     bool visible;
@@ -56,6 +52,11 @@ void EqualizerManager::InitInputSourceCombo(CComboUI* combo) {
     CControlUI* c = paintManager ? paintManager->FindSubControlByName(combo, item.name) : nullptr;
     ctl::SetVisible(c, item.visible);
   }
+  // The drop-down is as high as the items it shows: the hidden ones take no room.
+  int shown = 0;
+  for (int i = 0; i < combo->GetCount(); ++i) shown += combo->GetItemAt(i)->IsVisible() ? 1 : 0;
+  const SIZE box = combo->GetDropBoxSize();
+  combo->SetDropBoxSize(SIZE{box.cx, height * shown});
 }
 
 void EqualizerManager::Init(CPaintManagerUI* pm, HWND hwnd) {

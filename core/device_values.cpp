@@ -355,7 +355,12 @@ void EqualizerManager::ApplyLock(const LockValue& v) {
       p.linkMode = 0;
       for (int& l : p.linkOutputs) l = -1;
       ctl::Select(mBtnLinkOutput, false);
-      cmdChannel.CH_Link_Ctrl(0, 0, 0, std::span<const std::uint8_t>(), false);
+      // During a read the queue is off and would drop the unlink: it is sent once the
+      // queue is on again.
+      if (cmdChannel.mQueueEnabled.load() == 1)
+        cmdChannel.CH_Link_Ctrl(0, 0, 0, std::span<const std::uint8_t>(), false);
+      else
+        mUnlinkPending.store(true);
     }
     ActivateCurrentChannel();
   }

@@ -66,7 +66,12 @@ void HidCmdChannel::RunWorker() {
     std::free(cmd.cmd_data);
     // No read after a failed write; while the device is silent, no wait for a reply (what
     // it says later is decoded before the next write).
-    if (written) ReadReply(cmd.mcmd, cmd.subcmd, cmd.optype == OP_GET, DeviceSilent() ? 0 : LimitMs(Limit::kRequest));
+    Outcome outcome = Outcome::kNotSent;
+    if (written)
+      ReadReply(cmd.mcmd, cmd.subcmd, cmd.optype == OP_GET, DeviceSilent() ? 0 : LimitMs(Limit::kRequest), &outcome);
+    // Counted before the command stops counting as in flight, so a caller that sees the
+    // queue idle also sees every failure of what it queued.
+    if (outcome != Outcome::kAccepted) mQueuedFailures.fetch_add(1, std::memory_order_acq_rel);
     mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
   }
   while (pending.TakeFront(cmd) || mCmdQueue.try_dequeue(cmd)) {
@@ -127,10 +132,26 @@ int HidCmdChannel::LimitMs(Limit limit) {
   return 0;
 }
 
+namespace {
+// The outcome of each thread's last immediate request.
+thread_local HidCmdChannel::Outcome tLastOutcome = HidCmdChannel::Outcome::kAccepted;
+}  // namespace
+
+HidCmdChannel::Outcome HidCmdChannel::LastOutcome() { return tLastOutcome; }
+
 int HidCmdChannel::SendAndRead(std::uint8_t mcmd, std::uint8_t subcmd, std::uint8_t optype,
                                const std::uint8_t* payload, std::uint8_t len, Limit limit) {
   auto lock = LockRequest();
-  if (!SendCtrlCommand(mcmd, subcmd, optype, payload, len)) return 0;
-  if (limit == Limit::kNoRead) return 0;
-  return ReadReply(mcmd, subcmd, optype == OP_GET, LimitMs(limit)) ? 1 : 0;
+  if (!SendCtrlCommand(mcmd, subcmd, optype, payload, len)) {
+    tLastOutcome = Outcome::kNotSent;
+    return 0;
+  }
+  if (limit == Limit::kNoRead) {
+    tLastOutcome = Outcome::kAccepted;
+    return 0;
+  }
+  Outcome outcome = Outcome::kUnanswered;
+  const bool answered = ReadReply(mcmd, subcmd, optype == OP_GET, LimitMs(limit), &outcome);
+  tLastOutcome = outcome;
+  return answered ? 1 : 0;
 }

@@ -24,6 +24,11 @@
 // progress at once. A failed write costs no read; once a request has gone unanswered for
 // its whole limit, queued commands are written without waiting for replies until the
 // device answers again.
+//
+// A set is accepted by its ACK_READY and refused by NOT_READY (or any other status); a
+// request for values is accepted by the values. What became of each request is kept: per
+// thread for the immediate ones, as a running count of failures for the queued ones, so
+// that callers writing many settings can tell whether all arrived.
 #pragma once
 
 #include <atomic>
@@ -86,6 +91,21 @@ class HidCmdChannel {
   zdev::RequestLimits RequestLimitsInUse();
   // True once a request has gone unanswered for its whole limit, until a frame arrives.
   bool DeviceSilent() const { return mDeviceSilent.load(std::memory_order_relaxed); }
+
+  // What became of a request.
+  enum class Outcome {
+    kAccepted,    // ACK_READY, the values asked for, or written when no reply is read
+    kRefused,     // NOT_READY or another status; for values, NOT_READY and none within the grace
+    kUnanswered,  // no reply within the limit, or the read failed or was interrupted
+    kNotSent,     // no device, or the write failed
+  };
+  // The outcome of the last immediate request sent by the calling thread (kAccepted before
+  // any).
+  static Outcome LastOutcome();
+  // Queued commands the worker has finished without the device accepting them (refused,
+  // unanswered or not written), counted since the channel started. Dropped commands (queue
+  // disabled) are not counted.
+  std::uint32_t QueuedFailures() const { return mQueuedFailures.load(std::memory_order_acquire); }
 
   // The request lock; hold it from before a write until its read has returned.
   std::unique_lock<std::recursive_mutex> LockRequest() { return std::unique_lock<std::recursive_mutex>(mRequestLock); }
@@ -332,7 +352,8 @@ class HidCmdChannel {
   int LimitMs(Limit limit);
   // Reads until a frame of mcmd/sub has been decoded or `ms` has passed, under the request
   // lock. `needValues`: only a value reply (not an acknowledgement) answers the request.
-  bool ReadReply(std::uint8_t mcmd, std::uint8_t sub, bool needValues, int ms);
+  // True when the device answered (a refusal included); `outcome`, when given, says how.
+  bool ReadReply(std::uint8_t mcmd, std::uint8_t sub, bool needValues, int ms, Outcome* outcome = nullptr);
   // Waits at most `remainingUs` (reduced by the time spent) for one report in slices.
   // Returns its size, 0 when the time has passed, -1 on a read error, -2 when the device
   // is gone or a close or the channel's end interrupts.
@@ -375,6 +396,7 @@ class HidCmdChannel {
   zdev::CmdQueue mCmdQueue;
   // Commands queued and not yet finished by the worker (sent and their reply read).
   std::atomic<std::int32_t> mQueuedCommands{0};
+  std::atomic<std::uint32_t> mQueuedFailures{0};
 
   // Receive ring and frame parser (under the request lock).
   std::int32_t mRxWrite = 0;
@@ -395,6 +417,7 @@ class HidCmdChannel {
     bool needValues = false;
     bool answered = false;
     bool notReady = false;
+    bool accepted = false;  // ACK_READY, or the values asked for
   };
   Expectation mExpect;
   // For the read dump's password mask (log on only): a frame may start inside another one

@@ -213,6 +213,13 @@ void CAutoCalWnd::OnStartClick() {
     SetTips(u"${irc_stoped}");
     mFinished = false;
   } else {
+    // Without a processor nothing would ever report: the run does not start.
+    if (!mChannel || !mChannel->IsConnected()) {
+      WriteLog(u"AutoCal: no device connected\n");
+      const char16_t* const one[3] = {u"${confirm}", nullptr, nullptr};
+      ShowMsgWndEx(GetHWND(), u"${tips}", u"${device_connect_fail}", one, 1);
+      return;
+    }
     // A poller that ended by itself is still joinable: join it before the next run.
     StopPoller();
     SetStartText(u"${stop}");
@@ -453,7 +460,9 @@ void CAutoCalWnd::HandleIrcValue(WPARAM wParam, LPARAM lParam) {
       CControlUI* label = m_pm.FindControl(fmt16::FormatW(u"ch_%d: ", r->ch));
       if (!label) break;
       mValueLabel[r->ch] = label;
-      label->SetVisible(true);
+      // The label and the rows that hold it: the layout keeps them hidden until the
+      // processor reports a distance.
+      for (CControlUI* c = label; c; c = c->GetParent()) c->SetVisible(true);
       label->SetText(fmt16::FormatW(u"%f", static_cast<double>(r->value)));
       break;
     }

@@ -46,6 +46,8 @@ void CNoiseThresholdWnd::InitWindow() {
       if (mRowGroups[i]) mRowGroups[i]->SetVisible(false);
     }
   }
+  // A source without inputs of its own shows one line in place of the rows.
+  if (CControlUI* tips = m_pm.FindControl(u"no_inputs_tips")) tips->SetVisible(mInputCount == 0);
   if (mManager) {
     mManager->cmdChannel.mNoiseWnd = GetHWND();
     if (mManager->cmdChannel.IsConnected()) SetTimer(kPollTimer, 500);

@@ -104,4 +104,20 @@ int CardinalToBezier(const POINT* pts, int n, float tension, PointF* out) {
   return m;
 }
 
+int ParseCurveColors(DuiStr value, DWORD* out, int most) {
+  int count = 0;
+  size_t pos = 0;
+  bool first = true;
+  while (true) {
+    const size_t sep = value.find(u" #", pos);
+    DuiStr part = value.substr(pos, sep == DuiStr::npos ? DuiStr::npos : sep - pos);
+    if (!first && !part.empty() && part[0] == u'#') part = DuiStr();  // not hexadecimal
+    if (count < most) out[count++] = DuiLib::attr::ToColor(part);
+    first = false;
+    if (sep == DuiStr::npos) break;
+    pos = sep + 2;
+  }
+  return count;
+}
+
 }  // namespace curves

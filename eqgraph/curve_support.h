@@ -24,6 +24,20 @@ inline int TruncToInt(double v) {
 inline int RoundToInt(double v) { return TruncToInt(std::round(v)); }
 inline float RoundF(float v) { return std::round(v); }
 
+// One axis of a box of size F centred on v, kept within [lo, hi]: h is half of F.
+inline void Span(int v, int lo, int hi, int h, int F, LONG& a, LONG& b) {
+  if (v < lo + h) {
+    a = lo;
+    b = lo + F;
+  } else if (v > hi - h) {
+    a = hi - F;
+    b = hi;
+  } else {
+    a = v - h;
+    b = v + h;
+  }
+}
+
 // Label-like members of a curve control: only the font and the text style affect its
 // painting; the colours and the padding serve the accessors.
 struct CurveTextStyle {
@@ -40,6 +54,12 @@ struct CurveTextStyle {
   // "noprefix", "font", "textcolor", "disabledtextcolor", "textpadding", "autocalcwidth".
   Result Apply(DuiStr name, DuiStr value);
 };
+
+// A "curvecolor" value: hexadecimal ARGB colours, the first optionally preceded by "#",
+// the others separated by " #". The value is cut at every " #" (empty parts included);
+// part i gives colour i (0 for an empty or non-hexadecimal part). At most `most` are
+// stored; returns the number of parts stored.
+int ParseCurveColors(DuiStr value, DWORD* out, int most);
 
 // A curve's point lists. Points come from the highest frequency to the lowest; a point is
 // used when lo <= x <= hi, x != 0 and both values are finite. The scale callbacks map a

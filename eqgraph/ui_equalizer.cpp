@@ -17,19 +17,7 @@ namespace {
 const double kLg20 = std::log10(20.0);
 const double kLg20000 = std::log10(20000.0);
 
-// One axis of a box of size F centred on v, kept within [lo, hi]: h is half of F.
-void Span(int v, int lo, int hi, int h, int F, LONG& a, LONG& b) {
-  if (v < lo + h) {
-    a = lo;
-    b = lo + F;
-  } else if (v > hi - h) {
-    a = hi - F;
-    b = hi;
-  } else {
-    a = v - h;
-    b = v + h;
-  }
-}
+using curves::Span;
 }  // namespace
 
 UIEqualizer::UIEqualizer() : mText(DT_CENTER | DT_VCENTER | DT_SINGLELINE) {

@@ -90,6 +90,12 @@ class UIEqualizer : public DuiLib::CControlUI {
   const DuiLib::CDuiString& bandLabel(int i) const { return mBandLabels[i]; }
   const DuiLib::CDuiString& valueText() const { return mValueText; }
   RECT valueTextRectOf() const { return mValueRect; }
+  // Where the last paint drew band i's number (beside its point, off the current curve
+  // and apart from the other numbers), the selected band's readout with its backing, and
+  // the all-bypass text.
+  RECT bandLabelRectOf(int i) const { return mLabelRects[i]; }
+  RECT valueBoxOf() const { return mValueBox; }
+  RECT bypassTextRectOf() const { return mShown.grid.bypassRect; }
   RECT qHandleRectOf(int i) const { return mQRects[i]; }
   RECT hpRect() const { return mHpRect; }
   RECT lpRect() const { return mLpRect; }
@@ -160,6 +166,11 @@ class UIEqualizer : public DuiLib::CControlUI {
   void PaintCurrentCurve(DuiLib::HDC hDC);
   void PaintLayered(DuiLib::HDC hDC, int w);
   void PaintMarks(DuiLib::HDC hDC, int w);
+  // Places the band numbers and the readout's box for the current curve's points.
+  void PlaceMarks(const POINT* curve, int n);
+  // Where the all-bypass text stands: below the 0 dB line while the current curve is
+  // flat, above it once the crossovers have shaped the curve (they only cut).
+  RECT bypassTextRect() const;
   // Lays out as a paint does before it draws.
   void LayOutForPaint();
   // Marks dirty only what differs from what was last painted or marked dirty.
@@ -207,6 +218,7 @@ class UIEqualizer : public DuiLib::CControlUI {
     bool allBypass = false;
     int bypassFont = -1;
     UINT textStyle = 0;
+    RECT bypassRect{};
     bool operator==(const GridKey&) const = default;
   };
   struct CurveKey {
@@ -256,6 +268,8 @@ class UIEqualizer : public DuiLib::CControlUI {
   Shown mShown;  // as last painted, or as last marked dirty
   Shown mNow;
   RECT mValueRect{};
+  RECT mValueBox{};
+  RECT mLabelRects[kMaxBands] = {};
   DuiLib::CDuiString mValueText;
   RECT mQRects[2] = {};
   DuiLib::CDuiString mCurveLogo;

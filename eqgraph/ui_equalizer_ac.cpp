@@ -25,6 +25,7 @@ const DWORD kColors[16] = {0xffff0000, 0xffff8040, 0xffffff37, 0xffb7ff4a, 0xff0
                            0xff009e9e, 0xff0000d3, 0xff7600ef, 0xffe00068};
 
 constexpr float kPenWidth = 2.0f;
+constexpr DWORD kSpectrumAlpha = 0x99;
 constexpr float kTension = 0.5f;
 
 class AcPixelMap : public curves::PixelMap {
@@ -102,9 +103,21 @@ void UIEqualizerAc::SetAttribute(DuiStr name, DuiStr value) {
     case curves::CurveTextStyle::Result::Stored:
       return;
     case curves::CurveTextStyle::Result::NotMine:
-      CControlUI::SetAttribute(lower, value);
-      return;
+      break;
   }
+  if (lower == u"curvecolor") {
+    // The skin's channel hues: channel i's correction curve in its hue, its measured
+    // spectrum in the same hue, fainter, so the two kinds tell apart by more than shade.
+    DWORD hues[kMaxCurves];
+    const int n = curves::ParseCurveColors(value, hues, kMaxCurves);
+    for (int i = 0; i < n; ++i) {
+      mColors[i] = hues[i];
+      mColors[8 + i] = (hues[i] & 0x00ffffffu) | (kSpectrumAlpha << 24);
+    }
+    Invalidate();
+    return;
+  }
+  CControlUI::SetAttribute(lower, value);
 }
 
 void UIEqualizerAc::setEqCurves(const double* x, const double* y, int count, int, const unsigned char* visible) {

@@ -2,7 +2,8 @@
 // 20 kHz and +20 dB to -20 dB it draws up to eight measured spectra (121 points each, as
 // cardinal splines) and over them up to eight equaliser correction curves (512 points,
 // smoothed Bezier paths), one colour per channel. Every paint re-reads the control's
-// position.
+// position. A "curvecolor" list (as the main curve's) gives the channels' hues: the
+// correction curves take them, the spectra take them fainter.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "toolkit/resources.h"
 
 using namespace DuiLib;
+using curves::Span;
 
 namespace {
 const int kFreqGrid[] = {20,   30,   40,   50,   60,   70,   80,   90,   100,  200,   300,  400,  500,  600,
@@ -19,6 +20,11 @@ constexpr DWORD kOtherCurveGrey = 0xff646464;
 constexpr DWORD kCurrentCurveGreen = 0xff00c000;
 constexpr DWORD kBypassTextColor = 0x77777777;
 constexpr DWORD kWhite = 0xffffffff;
+// The readout's backing: the skin's panel and border colours, nearly opaque.
+constexpr DWORD kReadoutBack = 0xf0252a33;
+constexpr DWORD kReadoutBorder = 0xff343a46;
+// A curve that departs from 0 dB by more than this has been shaped.
+constexpr double kFlatDb = 0.05;
 // Curves are drawn from 10 Hz to 20100 Hz, a little beyond the axes.
 constexpr double kCurveLo = 20.0 - 10.0;
 constexpr double kCurveHi = 20000.0 + 100.0;
@@ -51,18 +57,7 @@ void UIEqualizer::SetAttribute(DuiStr name, DuiStr value) {
     mBypassFont = attr::ToInt(value);
   } else if (lower == u"curvecolor") {
     // Parts separated by " #"; the first may start with "#". At most 12 are kept.
-    mCurveColorCount = 0;
-    size_t pos = 0;
-    bool first = true;
-    while (true) {
-      size_t sep = value.find(u" #", pos);
-      DuiStr part = value.substr(pos, sep == DuiStr::npos ? DuiStr::npos : sep - pos);
-      if (!first && !part.empty() && part[0] == u'#') part = DuiStr();  // not hexadecimal
-      if (mCurveColorCount < kMaxCurveColors) mCurveColors[mCurveColorCount++] = attr::ToColor(part);
-      first = false;
-      if (sep == DuiStr::npos) break;
-      pos = sep + 2;
-    }
+    mCurveColorCount = curves::ParseCurveColors(value, mCurveColors, kMaxCurveColors);
     Invalidate();
   } else if (lower == u"curvelogo") {
     mCurveLogo = CDuiString(value);
@@ -254,6 +249,7 @@ void UIEqualizer::TakeShown(Shown& s, const Shown& prev) {
                                                         : CDuiString();
   grid.bypassFont = mBypassFont;
   grid.textStyle = mText.textStyle;
+  grid.bypassRect = grid.bypassText.empty() ? RECT{} : bypassTextRect();
   s.curves = CurveKey();
   s.curves.count = mCurveCount;
   s.curves.current = mCurrentCurve;
@@ -285,15 +281,19 @@ void UIEqualizer::TakeShown(Shown& s, const Shown& prev) {
     }
   }
   const bool hasCurrent = mCurrentCurve >= 0 && mCurrentCurve < mCurveCount;
+  PlaceMarks(hasCurrent ? s.pts[mCurrentCurve] : nullptr, hasCurrent ? s.count[mCurrentCurve] : 0);
   s.currentColor = hasCurrent ? curvePenColor(mCurrentCurve) : 0;
   s.currentWidth = hasCurrent ? curvePenWidth(mCurrentCurve) : 0.0f;
   s.font = mText.font;
   s.textStyle = mText.textStyle;
   s.marks.clear();
-  for (int i = 0; i < mBandCount; ++i)
-    s.marks.push_back(Mark{mBandRects[i], mBandLabels[i], i == mCurrentControlIndex ? mSelectColor : kWhite});
+  for (int i = 0; i < mBandCount; ++i) {
+    RECT both = mBandRects[i];
+    UnionRect(&both, both, mLabelRects[i]);
+    s.marks.push_back(Mark{both, mBandLabels[i], i == mCurrentControlIndex ? mSelectColor : kWhite});
+  }
   if (HasSelection()) {
-    s.marks.push_back(Mark{mValueRect, mValueText, mSelectColor});
+    s.marks.push_back(Mark{mValueBox, mValueText, mSelectColor});
     if (mDragAllDirection) {
       s.marks.push_back(Mark{mQRects[0], CDuiString(), mSelectColor});
       s.marks.push_back(Mark{mQRects[1], CDuiString(), mSelectColor});
@@ -454,7 +454,7 @@ void UIEqualizer::PaintGrid(HDC hDC, int w) {
   if (!mCurveLogo.empty()) {
     DrawImage(hDC, mCurveLogo);
   } else if (mAllBypass) {
-    RECT rc{L, T + 40, R, B};
+    RECT rc = bypassTextRect();
     CRenderEngine::DrawText(hDC, m_pManager, rc, CResourceManager::GetInstance()->GetText(u"${all_bypass}"),
                             kBypassTextColor, mBypassFont, mText.textStyle);
   }
@@ -481,16 +481,25 @@ void UIEqualizer::PaintMarks(HDC hDC, int w) {
     RECT t;
     return IntersectRect(&t, Inflated(r, 1), m_rcPaint) != 0;
   };
+  const int dot = std::max(2, Pct(3));
   for (int i = 0; i < mBandCount; ++i) {
-    if (!reached(mBandRects[i])) continue;
-    RECT rc = mBandRects[i];
-    CRenderEngine::DrawText(hDC, m_pManager, rc, mBandLabels[i], i == mCurrentControlIndex ? mSelectColor : kWhite,
-                            mText.font, mText.textStyle);
+    const DWORD c = i == mCurrentControlIndex ? mSelectColor : kWhite;
+    const POINT pt = mBandPoints[i];
+    const RECT d{pt.x - dot, pt.y - dot, pt.x + dot + 1, pt.y + dot + 1};
+    if (reached(d)) CRenderEngine::FillEllipse(hDC, d, c, true);
+    if (!reached(mLabelRects[i])) continue;
+    RECT rc = mLabelRects[i];
+    CRenderEngine::DrawText(hDC, m_pManager, rc, mBandLabels[i], c, mText.font, mText.textStyle);
   }
   if (HasSelection()) {
-    RECT rc = mValueRect;
-    if (reached(rc))
-      CRenderEngine::DrawText(hDC, m_pManager, rc, mValueText, mSelectColor, mText.font, mText.textStyle);
+    if (reached(mValueBox)) {
+      const int round = std::max(2, Pct(6));
+      CRenderEngine::FillRoundRect(hDC, mValueBox, round, round, kReadoutBack);
+      CRenderEngine::DrawRoundRect(hDC, mValueBox, std::max(1, w), round, round, kReadoutBorder);
+      RECT rc = mValueBox;
+      CRenderEngine::DrawText(hDC, m_pManager, rc, mValueText, mSelectColor, mText.font,
+                              (mText.textStyle & ~(DT_LEFT | DT_RIGHT)) | DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
     if (mDragAllDirection) {
       CRenderEngine::DrawRect(hDC, mQRects[0], w, mSelectColor);
       CRenderEngine::DrawRect(hDC, mQRects[1], w, mSelectColor);
@@ -506,4 +515,123 @@ void UIEqualizer::PaintMarks(HDC hDC, int w) {
     CRenderEngine::DrawText(hDC, m_pManager, rc, u"L", mCaptureState == LP_CAPTURED ? mSelectColor : kWhite,
                             mText.font, mText.textStyle);
   }
+}
+
+// ---------------------------------------------------------------- placing the marks
+
+namespace {
+// The highest and lowest y of a curve (points from right to left) over [x0, x1],
+// including where it enters and leaves that span; false when it does not pass there.
+bool CurveSpan(const POINT* p, int n, int x0, int x1, int& top, int& bottom) {
+  bool any = false;
+  auto take = [&](int y) {
+    if (!any) top = bottom = y, any = true;
+    else top = std::min(top, y), bottom = std::max(bottom, y);
+  };
+  for (int k = 0; k < n; ++k) {
+    const bool in = p[k].x >= x0 && p[k].x <= x1;
+    if (in) take(p[k].y);
+    // A segment that crosses the span's edge, or jumps across the whole span.
+    if (k + 1 < n) {
+      const POINT a = p[k], b = p[k + 1];
+      const int lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
+      if (lo <= x1 && hi >= x0 && (lo < x0 || hi > x1)) {
+        take(a.y);
+        take(b.y);
+      }
+    }
+  }
+  return any;
+}
+
+bool Overlaps(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+}  // namespace
+
+RECT UIEqualizer::bypassTextRect() const {
+  const int L = mPlot.left, T = mPlot.top, R = mPlot.right, B = mPlot.bottom;
+  bool shaped = false;
+  if (mCurrentCurve >= 0 && mCurrentCurve < mCurveCount) {
+    const double* x = mCurveX[mCurrentCurve];
+    const double* y = mCurveY[mCurrentCurve];
+    for (int k = 0; k < kCurvePoints && !shaped; ++k)
+      shaped = x[k] >= kCurveLo && x[k] <= kCurveHi && std::fabs(y[k]) > kFlatDb;
+  }
+  if (!shaped) return RECT{L, T + 40, R, B};
+  return RECT{L, T, R, static_cast<int>(mZeroLine) - Pct(16)};
+}
+
+void UIEqualizer::PlaceMarks(const POINT* curve, int n) {
+  if (!curve) n = 0;
+  const int T = mPlot.top, B = mPlot.bottom, L = mPlot.left, R = mPlot.right;
+  const int lw = Pct(16), lh = Pct(14), gap = Pct(5);
+  std::vector<RECT> placed;
+  // Each number beside its point, on the side away from the current curve, pushed on
+  // past numbers already placed; the side needing the shorter move wins.
+  for (int i = 0; i < mBandCount; ++i) {
+    const POINT pt = mBandPoints[i];
+    LONG l, r;
+    Span(pt.x, L, R, lw / 2, lw, l, r);
+    int ctop = pt.y, cbottom = pt.y;
+    CurveSpan(curve, n, l, r, ctop, cbottom);
+    auto place = [&](bool above, RECT& out) {
+      int top = above ? std::min(pt.y, ctop) - gap - lh : std::max(pt.y, cbottom) + gap;
+      for (;;) {
+        const RECT rc{l, top, r, top + lh};
+        if (rc.top < T || rc.bottom > B) return false;
+        bool clear = true;
+        for (const RECT& o : placed)
+          if (Overlaps(rc, o)) {
+            top = above ? o.top - lh : o.bottom;
+            clear = false;
+            break;
+          }
+        if (clear) {
+          out = rc;
+          return true;
+        }
+      }
+    };
+    RECT up{}, down{};
+    const bool okUp = place(true, up), okDown = place(false, down);
+    RECT chosen = mBandRects[i];
+    // Above unless the curve pushes it noticeably further there than below.
+    if (okUp && okDown) chosen = (pt.y - up.bottom) <= (down.top - pt.y) + lh / 2 ? up : down;
+    else if (okUp) chosen = up;
+    else if (okDown) chosen = down;
+    mLabelRects[i] = chosen;
+    placed.push_back(chosen);
+  }
+  // The readout: its text with a margin, where the curve does not run through it.
+  mValueBox = RECT{};
+  if (!HasSelection()) return;
+  const SIZE text = MeasureText(mValueText);
+  const int bw = text.cx + 2 * Pct(8), bh = std::max(static_cast<int>(text.cy) + 2 * Pct(2), Pct(16));
+  const POINT pt = mBandPoints[mCurrentControlIndex];
+  const int cx = (mValueRect.left + mValueRect.right) / 2;
+  LONG l, r;
+  Span(cx, L, R, bw / 2, bw, l, r);
+  auto boxAt = [&](int top) {
+    top = std::clamp(top, T, std::max(T, B - bh));
+    return RECT{l, top, r, top + bh};
+  };
+  const int cy = (mValueRect.top + mValueRect.bottom) / 2;
+  RECT first = boxAt(cy - bh / 2);
+  // The other side of the point, as far from it.
+  RECT second = boxAt(2 * pt.y - cy - bh / 2);
+  auto crossed = [&](const RECT& b) {
+    int top = 0, bottom = 0;
+    if (!CurveSpan(curve, n, b.left, b.right, top, bottom)) return false;
+    return top < b.bottom && bottom > b.top;
+  };
+  RECT box = (!crossed(first) || crossed(second)) ? first : second;
+  // The selected band's number stays readable: the readout stands beyond it.
+  const RECT& label = mLabelRects[mCurrentControlIndex];
+  if (Overlaps(box, label)) {
+    const bool above = (box.top + box.bottom) / 2 < pt.y;
+    const int top = above ? label.top - Pct(2) - bh : label.bottom + Pct(2);
+    box = boxAt(top);
+  }
+  mValueBox = box;
 }

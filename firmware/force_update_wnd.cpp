@@ -11,6 +11,7 @@
 #include "platform/format.h"
 #include "platform/systime.h"
 #include "platform/wstr.h"
+#include "toolkit/label.h"
 #include "toolkit/slider.h"
 
 using namespace DuiLib;
@@ -24,6 +25,12 @@ constexpr std::uint32_t kFactoryDelayMs = 1000;
 
 std::u16string CutPath(const std::u16string& p) {
   return p.substr(0, wstr::WideCutLength(p, fw::kPathUnits - 1));
+}
+
+// The images lie in a private temporary folder: the window names the file only.
+std::u16string FileName(const std::u16string& p) {
+  const size_t slash = p.find_last_of(u"/\\");
+  return slash == std::u16string::npos ? p : p.substr(slash + 1);
 }
 
 }  // namespace
@@ -68,11 +75,11 @@ void CForceUpdateWnd::SetChannel(HidCmdChannel* channel) {
 void CForceUpdateWnd::SetImagePaths(const std::u16string& mcuPath, const std::u16string& flashPath) {
   if (!mcuPath.empty()) {
     m_mcuPath = CutPath(mcuPath);
-    if (m_pMcuFile) m_pMcuFile->SetText(m_mcuPath);
+    if (m_pMcuFile) m_pMcuFile->SetText(FileName(m_mcuPath));
   }
   if (!flashPath.empty()) {
     m_flashPath = CutPath(flashPath);
-    if (m_pFlashFile) m_pFlashFile->SetText(m_flashPath);
+    if (m_pFlashFile) m_pFlashFile->SetText(FileName(m_flashPath));
   }
 }
 
@@ -89,7 +96,7 @@ void CForceUpdateWnd::Notify(TNotifyUI& msg) {
 void CForceUpdateWnd::OnClick(TNotifyUI& msg) {
   if (!msg.pSender) return;
   const CDuiString name = msg.pSender->GetName();
-  if (msg.pSender == m_pCloseBtn || wstr::EqualsNoCase(name, u"cancel_btn")) {
+  if (msg.pSender == m_pCloseBtn || wstr::EqualsNoCase(name, u"cancel_btn") || wstr::EqualsNoCase(name, u"finish_btn")) {
     Close(0);
   } else if (wstr::EqualsNoCase(name, u"update_btn")) {
     BeginUpdate();
@@ -124,8 +131,10 @@ void CForceUpdateWnd::EnableButtons(bool enable) {
     if (c) c->SetEnabled(enable);
 }
 
-void CForceUpdateWnd::SetTips(const std::u16string& text) {
-  if (m_pTips) m_pTips->SetText(text);
+void CForceUpdateWnd::SetTips(const std::u16string& text, bool failure) {
+  if (!m_pTips) return;
+  m_pTips->SetText(text);
+  if (auto* label = dynamic_cast<CLabelUI*>(m_pTips)) label->SetTextColor(failure ? fw::kFailureColor : fw::kStatusColor);
 }
 
 void CForceUpdateWnd::Post(UINT msg, WPARAM wParam) { ::PostMessage(GetHWND(), msg, wParam, 0); }
@@ -217,6 +226,17 @@ void CForceUpdateWnd::ContinueUpdate() {
   }
   EnableButtons(true);
   m_step.store(0);
+  if (m_finished) ShowFinished();
+}
+
+void CForceUpdateWnd::ShowFinished() {
+  // Nothing is left to update: one highlighted button closes the window.
+  CControlUI* finish = m_pm.FindControl(u"finish_btn");
+  if (!finish) return;
+  if (m_pUpdateBtn) m_pUpdateBtn->SetVisible(false);
+  if (m_pCancelBtn) m_pCancelBtn->SetVisible(false);
+  finish->SetVisible(true);
+  m_pm.SetFocus(finish);
 }
 
 void CForceUpdateWnd::ResetMcuFactoryDefault() {
@@ -257,10 +277,10 @@ void CForceUpdateWnd::ShowStatus(UINT msg) {
       else if (step == 2) SetTips(fw::LanguageText(u"${update_reboot_flash}"));
       break;
     case WM_UPGRADE_FAILED:
-      SetTips(fw::LanguageText(u"${update_fail}"));
+      SetTips(fw::LanguageText(u"${update_fail}"), true);
       break;
     case WM_UPGRADE_LOAD_FAILED:
-      SetTips(fw::LanguageText(u"${load_fw_fail}"));
+      SetTips(fw::LanguageText(u"${load_fw_fail}"), true);
       break;
     case WM_UPGRADE_START_MCU:
       SetTips(fw::LanguageText(u"${update_start_mcu}"));

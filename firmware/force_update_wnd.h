@@ -57,7 +57,9 @@ class CForceUpdateWnd : public DuiLib::WindowImplBase {
   void StartWorker(void (*routine)(void*));
   void JoinWorker();
   void EnableButtons(bool enable);
-  void SetTips(const std::u16string& text);
+  void ShowFinished();
+  // A failure is shown in the warning colour, every other status in the accent colour.
+  void SetTips(const std::u16string& text, bool failure = false);
   void Post(UINT msg, WPARAM wParam = 0);
 
   DuiLib::CControlUI* m_pCloseBtn = nullptr;

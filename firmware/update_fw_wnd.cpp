@@ -18,6 +18,7 @@
 #include "platform/wstr.h"
 #include "toolkit/edit.h"
 #include "toolkit/file_dialog.h"
+#include "toolkit/label.h"
 #include "toolkit/slider.h"
 
 using namespace DuiLib;
@@ -177,8 +178,10 @@ void CUpdateFwWnd::EnableControls(bool enable) {
     if (c) c->SetEnabled(enable);
 }
 
-void CUpdateFwWnd::SetTips(const std::u16string& text) {
-  if (m_pTips) m_pTips->SetText(text);
+void CUpdateFwWnd::SetTips(const std::u16string& text, bool failure) {
+  if (!m_pTips) return;
+  m_pTips->SetText(text);
+  if (auto* label = dynamic_cast<CLabelUI*>(m_pTips)) label->SetTextColor(failure ? fw::kFailureColor : fw::kStatusColor);
 }
 
 void CUpdateFwWnd::JoinWorker() {
@@ -243,7 +246,7 @@ LRESULT CUpdateFwWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL
           if (bak.size() < fw::kPathUnits) RenameKeepingTarget(wstr::WideToUtf8(m_path), wstr::WideToUtf8(bak));
         }
       } else {
-        SetTips(fw::LanguageText(uMsg == WM_UPGRADE_FAILED ? u"${update_fail}" : u"${load_fw_fail}"));
+        SetTips(fw::LanguageText(uMsg == WM_UPGRADE_FAILED ? u"${update_fail}" : u"${load_fw_fail}"), true);
         // The device stays usable after a failure: commands flow again while it is
         // connected; a device that was lost is connected again by its next arrival.
         if (m_channel && m_channel->IsConnected()) m_channel->EnableCmdQueue();

@@ -43,7 +43,8 @@ class CUpdateFwWnd : public DuiLib::WindowImplBase {
  private:
   static void UpdateFwThread(void* wnd);
   void EnableControls(bool enable);
-  void SetTips(const std::u16string& text);
+  // A failure is shown in the warning colour, every other status in the accent colour.
+  void SetTips(const std::u16string& text, bool failure = false);
   void JoinWorker();
 
   DuiLib::CControlUI* m_pCloseBtn = nullptr;

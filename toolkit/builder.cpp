@@ -10,6 +10,7 @@
 #include "toolkit/manager.h"
 #include "toolkit/resources.h"
 #include "toolkit/slider.h"
+#include "toolkit/spinner.h"
 
 namespace DuiLib {
 
@@ -29,6 +30,7 @@ CControlUI* CDialogBuilder::CreateKnownControl(DuiStr tag) {
       {u"CheckBox", [] { return static_cast<CControlUI*>(new CCheckBoxUI); }},
       {u"Edit", [] { return static_cast<CControlUI*>(new CEditUI); }},
       {u"Progress", [] { return static_cast<CControlUI*>(new CProgressUI); }},
+      {u"Spinner", [] { return static_cast<CControlUI*>(new CSpinnerUI); }},
       {u"Slider", [] { return static_cast<CControlUI*>(new CSliderUI); }},
       {u"Combo", [] { return static_cast<CControlUI*>(new CComboUI); }},
       {u"List", [] { return static_cast<CControlUI*>(new CListUI); }},

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "toolkit/manager.h"
+#include "toolkit/render.h"
 
 namespace DuiLib {
 
@@ -206,7 +207,10 @@ bool CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* pStopContro
   RECT rcTemp;
   if (!IntersectRect(&rcTemp, rcPaint, m_rcItem)) return true;
   CControlUI::DoPaint(hDC, rcPaint, pStopControl);
-  if (m_items.empty()) return true;
+  if (m_items.empty()) {
+    if (m_bDimmed) CRenderEngine::DrawColor(hDC, rcTemp, m_dwDimColor);
+    return true;
+  }
   RECT content = ContentRect();
   RECT clipNormal;
   bool hasNormal = IntersectRect(&clipNormal, rcTemp, content);
@@ -221,7 +225,14 @@ bool CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* pStopContro
       c->DoPaint(hDC, clipNormal, pStopControl);
     }
   }
+  if (m_bDimmed) CRenderEngine::DrawColor(hDC, rcTemp, m_dwDimColor);
   return true;
+}
+
+void CContainerUI::SetDimmed(bool b) {
+  if (m_bDimmed == b) return;
+  m_bDimmed = b;
+  Invalidate();
 }
 
 void CContainerUI::SetAttribute(DuiStr name, DuiStr value) {
@@ -229,6 +240,8 @@ void CContainerUI::SetAttribute(DuiStr name, DuiStr value) {
   else if (name == u"childpadding") SetChildPadding(attr::ToInt(value));
   else if (name == u"mousechild") SetMouseChildEnabled(attr::IsTrue(value));
   else if (name == u"vscrollbar") EnableScroll(attr::IsTrue(value));
+  else if (name == u"dimmed") SetDimmed(attr::IsTrue(value));
+  else if (name == u"dimcolor") m_dwDimColor = attr::ToColor(value);
   else CControlUI::SetAttribute(name, value);
 }
 

@@ -42,6 +42,11 @@ class CContainerUI : public CControlUI {
   void SetInternVisible(bool bVisible = true) override;
   void SetEnabled(bool bEnable = true) override;
   void SetMouseChildEnabled(bool b) { m_bMouseChildEnabled = b; }
+  // A dimmed container is painted under a veil of its dim colour ("dimcolor", ARGB; the
+  // dark window colour at 55 % by default): its controls read as out of use while they
+  // keep their values and their input.
+  void SetDimmed(bool b);
+  bool IsDimmed() const { return m_bDimmed; }
   bool IsMouseChildEnabled() const { return m_bMouseChildEnabled; }
 
   void SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit = true) override;
@@ -66,6 +71,8 @@ class CContainerUI : public CControlUI {
   bool m_bAutoDestroy = true;
   bool m_bMouseChildEnabled = true;
   bool m_bScrollEnabled = false;
+  bool m_bDimmed = false;
+  DWORD m_dwDimColor = 0x8C1B1E24;
   int m_iScrollPos = 0;
   int m_iScrollRange = 0;
 };

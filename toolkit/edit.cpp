@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <algorithm>
 
 #include "toolkit/debug_output.h"
 #include "toolkit/host_widget.h"
@@ -121,15 +122,23 @@ void CEditUI::SetSel(long nStartChar, long nEndChar) {
   }
 }
 
+void CEditUI::PlaceLine(QWidget* line, const RECT& rc) const {
+  // The line editor stands inside the text padding and never over the edit's border,
+  // which its background would otherwise cut while the user types.
+  const RECT pad = GetTextPadding();
+  const int edge = Scale(2);
+  const int l = std::max<int>(pad.left, edge), t = std::max<int>(pad.top, edge), r = std::max<int>(pad.right, edge),
+            b = std::max<int>(pad.bottom, edge);
+  line->setGeometry(rc.left + l, rc.top + t, std::max<int>(1, rc.right - rc.left - l - r), std::max<int>(1, rc.bottom - rc.top - t - b));
+}
+
 void CEditUI::OpenEditor() {
   if (m_edit->line || !m_pManager || !IsVisible() || !IsEnabled()) return;
   QWidget* host = m_pManager->GetHostWidget();
   if (!host) return;
   auto* line = new CEditLine(this, host);
   m_edit->line = line;
-  RECT pad = GetTextPadding();
-  line->setGeometry(m_rcItem.left + pad.left, m_rcItem.top + pad.top, GetWidth() - pad.left - pad.right,
-                    GetHeight() - pad.top - pad.bottom);
+  PlaceLine(line, m_rcItem);
   line->setFont(m_pManager->GetQFont(m_iFont));
   line->setMaxLength(static_cast<int>(m_uMaxChar));
   line->setReadOnly(m_bReadOnly);
@@ -213,9 +222,7 @@ void CEditUI::OnEditFocusLost() {
 void CEditUI::SetPos(RECT rc, bool bNeedInvalidate) {
   CLabelUI::SetPos(rc, bNeedInvalidate);
   if (CEditLine* l = m_edit->line) {
-    RECT pad = GetTextPadding();
-    l->setGeometry(rc.left + pad.left, rc.top + pad.top, rc.right - rc.left - pad.left - pad.right,
-                   rc.bottom - rc.top - pad.top - pad.bottom);
+    PlaceLine(l, rc);
     if (m_pManager) l->setFont(m_pManager->GetQFont(m_iFont));
   }
 }

@@ -9,6 +9,8 @@
 
 #include "toolkit/label.h"
 
+class QWidget;
+
 namespace DuiLib {
 
 class CEditLine;  // the QLineEdit overlay (internal)
@@ -58,6 +60,7 @@ class CEditUI : public CLabelUI {
  private:
   void OpenEditor();
   void CloseEditor();
+  void PlaceLine(QWidget* line, const RECT& rc) const;
 
   UINT m_uMaxChar = 255;
   bool m_bReadOnly = false;

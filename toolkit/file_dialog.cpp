@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "toolkit/host_widget.h"
+#include "toolkit/stock_theme.h"
 #include "toolkit/window.h"
 #include "toolkit/window_internal.h"
 
@@ -54,7 +55,10 @@ std::optional<CDuiString> ShowFileDialog(const FileDialogOptions& o, int* chosen
   std::optional<CDuiString> result;
   RunOnUiThread([&] {
     CWindowWnd* owner = CWindowWnd::FromHandle(o.owner);
+    // Qt's chooser in the skin's colours, its texts in the program's language.
+    InstallStockTranslator();
     QFileDialog dlg(owner ? owner->GetHost() : nullptr, Q(o.title));
+    dlg.setPalette(StockWindowPalette());
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     // Filters are shown by their display text; the bracketed patterns stay hidden.
     dlg.setOption(QFileDialog::HideNameFilterDetails, true);

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "toolkit/manager.h"
+#include "toolkit/stock_theme.h"
 #include "toolkit/window.h"
 
 namespace DuiLib {
@@ -18,6 +19,8 @@ HostWidget::HostWidget(CWindowWnd* wnd) : wnd_(wnd) {
   setAttribute(Qt::WA_NoSystemBackground, true);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  // The tips shown over the program's windows take the skin's colours.
+  UseSkinToolTipColours();
 }
 
 HostWidget::~HostWidget() = default;
@@ -132,6 +135,11 @@ void HostWidget::timerEvent(QTimerEvent* e) {
       return;
     }
   if (pm_) pm_->OnTimerFired(e->timerId());
+}
+
+bool HostWidget::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) UseSkinToolTipColours();
+  return QWidget::event(e);
 }
 
 void HostWidget::changeEvent(QEvent* e) {

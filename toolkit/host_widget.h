@@ -37,6 +37,8 @@ class HostWidget : public QWidget {
   void closeEvent(QCloseEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
   void changeEvent(QEvent* e) override;
+  // A tip about to show takes the skin's colours.
+  bool event(QEvent* e) override;
   bool focusNextPrevChild(bool) override { return false; }
 
  private:

@@ -1,12 +1,17 @@
 #include "toolkit/label.h"
 
+#include <algorithm>
+
 #include "toolkit/manager.h"
+#include "toolkit/render.h"
 #include "toolkit/resources.h"
 
 namespace DuiLib {
 
 namespace {
 bool IsMouseEvent(int t) { return t > UIEVENT__MOUSEBEGIN && t < UIEVENT__MOUSEEND; }
+// The skin's accent: the focus mark of a button without a focus border colour of its own.
+constexpr DWORD kFocusMarkColor = 0xFF19B3C7;
 }  // namespace
 
 // ---------------------------------------------------------------- label
@@ -243,6 +248,15 @@ void CButtonUI::PaintStatusImage(HDC hDC) {
     if (!m_sFocusedImage.empty() && DrawImage(hDC, m_sFocusedImage)) return;
   }
   if (!m_sNormalImage.empty()) DrawImage(hDC, m_sNormalImage);
+}
+
+void CButtonUI::PaintBorder(HDC hDC) {
+  CLabelUI::PaintBorder(hDC);
+  if (!IsFocused() || !IsEnabled() || !m_pManager || !m_pManager->IsFocusMarkShown()) return;
+  const int w = std::max(1, Scale(1));
+  const RECT ring{m_rcItem.left + w, m_rcItem.top + w, m_rcItem.right - w, m_rcItem.bottom - w};
+  if (ring.right - ring.left < 4 * w || ring.bottom - ring.top < 4 * w) return;
+  CRenderEngine::DrawRoundRect(hDC, ring, w, Scale(4), Scale(4), m_dwFocusBorderColor ? m_dwFocusBorderColor : kFocusMarkColor);
 }
 
 void CButtonUI::PaintForeImage(HDC hDC) {

@@ -90,6 +90,9 @@ class CButtonUI : public CLabelUI {
   void SetAttribute(DuiStr name, DuiStr value) override;
   void PaintBkColor(HDC hDC) override;
   void PaintStatusImage(HDC hDC) override;
+  // The border, and while the button holds the keyboard focus a ring inside its edge in
+  // the focus border colour (the accent when none is set).
+  void PaintBorder(HDC hDC) override;
   void PaintForeImage(HDC hDC) override;
   void PaintText(HDC hDC) override;
 

@@ -506,6 +506,7 @@ void CPaintManagerUI::SetFocusNeeded(CControlUI* pControl) {
 }
 
 bool CPaintManagerUI::SetNextTabControl(bool bForward) {
+  m_bPointerFocus = false;
   UpdateLayout();
   std::vector<CControlUI*> stops;
   for (CControlUI* c : Subtree(m_pRoot))

@@ -161,6 +161,9 @@ class CPaintManagerUI {
   void SetFocus(CControlUI* pControl);
   void SetFocusNeeded(CControlUI* pControl);
   bool SetNextTabControl(bool bForward = true);
+  // Whether the focused control shows its focus mark: not after the pointer gave it the
+  // focus, until the keyboard is used again (Tab, or any key).
+  bool IsFocusMarkShown() const { return !m_bPointerFocus; }
   CControlUI* GetHot() const { return m_pEventHover; }
   CControlUI* GetPushed() const { return m_pEventClick; }
   void SetCapture();
@@ -220,6 +223,7 @@ class CPaintManagerUI {
   CDuiString m_sName;
   CControlUI* m_pRoot = nullptr;
   CControlUI* m_pFocus = nullptr;
+  bool m_bPointerFocus = false;
   CControlUI* m_pEventHover = nullptr;
   CControlUI* m_pEventClick = nullptr;
   CControlUI* m_pEventKey = nullptr;

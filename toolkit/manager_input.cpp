@@ -113,6 +113,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       CControlUI* c = FindControl(pt);
       if (!c || c->GetManager() != this) return false;
       m_pEventClick = c;
+      m_bPointerFocus = true;
       c->SetFocus();
       if (!m_controls.count(c)) return true;
       SetCapture();
@@ -135,6 +136,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       m_ptLastMousePos = pt;
       CControlUI* c = FindControl(pt);
       if (!c || c->GetManager() != this) return false;
+      m_bPointerFocus = true;
       c->SetFocus();
       send(c, UIEVENT_RBUTTONDOWN, pt, wParam, lParam);
       m_pEventKey = c;
@@ -160,6 +162,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       return true;
     }
     case WM_KEYDOWN: {
+      if (m_bPointerFocus && m_pFocus) m_pFocus->Invalidate();  // its focus mark shows again
+      m_bPointerFocus = false;
       if (wParam == VK_TAB) {
         SetNextTabControl((lParam & kKeyShiftFlag) == 0);
         return true;

@@ -144,6 +144,12 @@ void CMenuElementUI::SetAttribute(DuiStr name, DuiStr value) {
 }
 
 SIZE CMenuElementUI::EstimateSize(SIZE) {
+  // Every item spans the menu's width, so that lines, hot backgrounds and sub-menu arrows
+  // line up; the menu takes its width from the items' natural widths.
+  return SIZE{0, NaturalSize().cy};
+}
+
+SIZE CMenuElementUI::NaturalSize() const {
   int cy = GetFixedHeight();
   if (cy <= 0) cy = Scale(m_bLine ? kLineHeight : 30);
   if (m_bLine || !m_pManager) return SIZE{Scale(kPadLeft + kPadRight), cy};
@@ -169,8 +175,13 @@ CMenuWnd* CMenuElementUI::OwnerWindow() const {
 void CMenuElementUI::DoEvent(TEventUI& event) {
   switch (event.Type) {
     case UIEVENT_MOUSEENTER:
-      if (IsEnabled() && !m_bLine) SetHot(true);
-      if (CMenuWnd* w = OwnerWindow()) w->OnItemHot(this);
+      if (CMenuWnd* w = OwnerWindow()) {
+        // The pointer takes the mark from an item the keys marked.
+        if (IsEnabled() && !m_bLine) w->Mark(this);
+        w->OnItemHot(this);
+      } else if (IsEnabled() && !m_bLine) {
+        SetHot(true);
+      }
       return;
     case UIEVENT_MOUSELEAVE:
       SetHot(false);
@@ -194,7 +205,8 @@ bool CMenuElementUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI*) {
   const RECT& rc = m_rcItem;
   if (m_bLine) {
     const int y = (rc.top + rc.bottom) / 2;
-    CRenderEngine::DrawLine(hDC, RECT{rc.left + Scale(kPadLeft), y, rc.right - Scale(kPadRight), y}, 1, m_dwLineColor);
+    CRenderEngine::DrawLine(hDC, RECT{rc.left + Scale(kPadLeft), y, rc.right - Scale(kPadRight), y}, std::max(1, Scale(1)),
+                            m_dwLineColor);
     return true;
   }
   const bool enabled = IsEnabled();
@@ -318,6 +330,8 @@ void CMenuWnd::InitWindow() {
   OpenList().push_back(this);
   EnsureCloser();
   ResizeMenu();
+  // A sub-menu leaves the activation and the keys with the first menu.
+  if (m_pOwner && GetHost()) GetHost()->setAttribute(Qt::WA_ShowWithoutActivating, true);
   ShowWindow(true, !m_pOwner);
 }
 
@@ -336,7 +350,8 @@ void CMenuWnd::ResizeMenu() {
   for (int i = 0; i < m_pRoot->GetCount(); ++i) {
     CControlUI* item = m_pRoot->GetItemAt(i);
     if (!item->IsVisible()) continue;
-    SIZE s = item->EstimateSize(SIZE{9999, 9999});
+    auto* e = static_cast<CMenuElementUI*>(item->GetInterface(DUI_CTR_MENUELEMENT));
+    SIZE s = e ? e->NaturalSize() : item->EstimateSize(SIZE{9999, 9999});
     const int h = item->GetFixedHeight() > 0 ? item->GetFixedHeight() : s.cy;
     cx = std::max<int>(cx, s.cx);
     cy += h;
@@ -435,9 +450,108 @@ void CMenuWnd::OnFinalMessage(HWND hWnd) {
   m_pRoot = nullptr;
 }
 
+CMenuElementUI* CMenuWnd::GetMarkedItem() const {
+  if (!m_pRoot) return nullptr;
+  for (int i = 0; i < m_pRoot->GetCount(); ++i)
+    if (auto* e = static_cast<CMenuElementUI*>(m_pRoot->GetItemAt(i)->GetInterface(DUI_CTR_MENUELEMENT)))
+      if (e->IsVisible() && (e->GetState() & UISTATE_HOT)) return e;
+  return nullptr;
+}
+
+void CMenuWnd::Mark(CMenuElementUI* pItem) {
+  if (!m_pRoot) return;
+  for (int i = 0; i < m_pRoot->GetCount(); ++i)
+    if (auto* e = static_cast<CMenuElementUI*>(m_pRoot->GetItemAt(i)->GetInterface(DUI_CTR_MENUELEMENT)))
+      if ((e->GetState() & UISTATE_HOT) && e != pItem) {
+        e->SetHot(false);
+        e->Invalidate();
+      }
+  if (pItem) {
+    pItem->SetHot(true);
+    pItem->Invalidate();
+  }
+}
+
+void CMenuWnd::MarkNext(int step) {
+  if (!m_pRoot) return;
+  std::vector<CMenuElementUI*> items;
+  int at = -1;
+  CMenuElementUI* marked = GetMarkedItem();
+  for (int i = 0; i < m_pRoot->GetCount(); ++i) {
+    auto* e = static_cast<CMenuElementUI*>(m_pRoot->GetItemAt(i)->GetInterface(DUI_CTR_MENUELEMENT));
+    if (!e || !e->IsVisible() || e->IsLine() || !e->IsEnabled()) continue;
+    if (e == marked) at = static_cast<int>(items.size());
+    items.push_back(e);
+  }
+  if (items.empty()) return;
+  const int n = static_cast<int>(items.size());
+  const int next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
+  Mark(items[static_cast<size_t>(next)]);
+}
+
+void CMenuWnd::CloseThisSubMenu() {
+  // A sub-menu belongs to its parent, which lets it go at once; it is hidden now and
+  // deleted once the key that closed it has been handled (it may be handling it).
+  CMenuElementUI* owner = m_pOwner;
+  auto* parent = owner && owner->GetManager() ? dynamic_cast<CMenuWnd*>(owner->GetManager()->GetWindow()) : nullptr;
+  if (!parent || parent->m_pSubMenu.get() != this) return;
+  CMenuWnd* self = parent->m_pSubMenu.release();
+  parent->m_pSubMenuItem = nullptr;
+  self->CloseSubMenu();
+  auto& open = OpenList();
+  open.erase(std::remove(open.begin(), open.end(), self), open.end());
+  // The parent takes the activation first: a program without an active window closes
+  // its menus.
+  QWidget* host = self->GetHost();
+  if (host && host->isActiveWindow() && parent->GetHost()) parent->GetHost()->activateWindow();
+  self->ShowWindow(false, false);
+  parent->Mark(owner);
+  QTimer::singleShot(0, [self] { delete self; });
+}
+
+bool CMenuWnd::OnKey(WPARAM vk) {
+  switch (vk) {
+    case VK_UP:
+    case VK_DOWN:
+      MarkNext(vk == VK_DOWN ? 1 : -1);
+      return true;
+    case VK_RETURN:
+    case VK_SPACE:
+    case VK_RIGHT: {
+      CMenuElementUI* item = GetMarkedItem();
+      if (!item || !item->IsEnabled()) return true;
+      if (item->HasSubMenu()) {
+        if (m_pSubMenuItem != item) OpenSubMenu(item);
+        if (m_pSubMenu) m_pSubMenu->MarkNext(1);
+      } else if (vk != VK_RIGHT) {
+        OnItemClick(item);
+      }
+      return true;
+    }
+    case VK_LEFT:
+      if (m_pOwner) CloseThisSubMenu();
+      return true;
+    case VK_ESCAPE:
+      if (m_pOwner) CloseThisSubMenu();
+      else DestroyMenu();
+      return true;
+    default:
+      return false;
+  }
+}
+
 LRESULT CMenuWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL& bHandled) {
   bHandled = FALSE;
-  if (uMsg == WM_KILLFOCUS || (uMsg == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE)) {
+  if (uMsg == WM_KEYDOWN) {
+    // The first menu keeps the keyboard focus; the keys act on the innermost open menu.
+    const std::vector<CMenuWnd*>& open = OpenList();
+    CMenuWnd* target = open.empty() ? this : open.back();
+    if (target->OnKey(wParam)) bHandled = TRUE;
+    return 0;
+  }
+  const bool open = std::find(OpenList().begin(), OpenList().end(), this) != OpenList().end();
+  // A sub-menu being closed loses the focus on its way out: that closes nothing else.
+  if (open && (uMsg == WM_KILLFOCUS || (uMsg == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE))) {
     // Decide once the focus has settled: moving into a sub-menu keeps the menus open.
     QTimer::singleShot(0, [] {
       if (OpenList().empty()) return;
@@ -449,17 +563,8 @@ LRESULT CMenuWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL& bH
 }
 
 LRESULT CMenuWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
-  if (wParam == VK_ESCAPE) {
-    if (m_pOwner) {
-      ShowWindow(false, false);
-      Close(0);
-      auto& open = OpenList();
-      open.erase(std::remove(open.begin(), open.end(), this), open.end());
-    } else {
-      DestroyMenu();
-    }
-    return TRUE;
-  }
+  // Return and Escape are the menu's own keys (HandleCustomMessage).
+  if (wParam == VK_ESCAPE || wParam == VK_RETURN) return TRUE;
   return WindowImplBase::ResponseDefaultKeyEvent(wParam);
 }
 

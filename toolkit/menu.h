@@ -4,6 +4,11 @@
 // MenuCmd record to the window of the paint manager the menu was given. A menu closes
 // itself when an item is clicked or when the focus leaves the menus.
 //
+// Keys act on the innermost open menu: Up and Down walk its items (skipping lines and
+// disabled items, wrapping round), Return or Space chooses the marked item (an item with
+// a sub-menu opens it with its first item marked), Right opens the marked item's sub-menu,
+// Left and Escape close a sub-menu, and Escape in the first menu closes them all.
+//
 // Menu file:
 //   <Menu inset=".." bkimage=".." itemheight="30" minwidth="160">
 //     <MenuElement name="a" text="${..}" icon="x.png" iconsize="18,18" userdata=".."/>
@@ -89,6 +94,8 @@ class CMenuElementUI : public CContainerUI {
 
   void SetAttribute(DuiStr name, DuiStr value) override;
   SIZE EstimateSize(SIZE szAvailable) override;
+  // The width the item's icon, text and arrow need, and its height.
+  SIZE NaturalSize() const;
   void SetPos(RECT rc, bool bNeedInvalidate = true) override;
   CControlUI* FindControl(FINDCONTROLPROC Proc, void* pData, UINT uFlags) override;
   void DoEvent(TEventUI& event) override;
@@ -107,7 +114,7 @@ class CMenuElementUI : public CContainerUI {
   DWORD m_dwHotTextColor = 0xFFFFFFFF;
   DWORD m_dwDisabledTextColor = 0xFF5B6270;
   DWORD m_dwHotBkColor = 0xFF163F47;
-  DWORD m_dwLineColor = 0xFF343A46;
+  DWORD m_dwLineColor = 0xFF4A5261;
   CDuiString m_sHotImage;
   int m_iFont = -1;
   CMenuElementUI* m_pSource = nullptr;
@@ -148,6 +155,9 @@ class CMenuWnd : public WindowImplBase {
   // Internal: an item was entered or clicked.
   void OnItemHot(CMenuElementUI* pItem);
   void OnItemClick(CMenuElementUI* pItem);
+  // The item marked by the pointer or the keys, or null; Mark marks one (null: none).
+  CMenuElementUI* GetMarkedItem() const;
+  void Mark(CMenuElementUI* pItem);
 
   LPCTSTR GetWindowClassName() const override;
   CDuiString GetSkinFile() override;
@@ -160,6 +170,10 @@ class CMenuWnd : public WindowImplBase {
  private:
   void OpenSubMenu(CMenuElementUI* pItem);
   void CloseSubMenu();
+  // Marks the next (step 1) or previous (step -1) item that can be chosen.
+  void MarkNext(int step);
+  bool OnKey(WPARAM vk);
+  void CloseThisSubMenu();
   void PlaceWindow(int cx, int cy);
 
   CMenuElementUI* m_pOwner = nullptr;

@@ -262,7 +262,14 @@ void CSliderUI::SetAttribute(DuiStr name, DuiStr value) {
 
 void CSliderUI::PaintForeColor(HDC hDC) { CProgressUI::PaintForeColor(hDC); }
 
-void CSliderUI::PaintStatusImage(HDC hDC) {
+void CSliderUI::PaintStatusImage(HDC) {}
+
+void CSliderUI::PaintForeImage(HDC hDC) {
+  CProgressUI::PaintForeImage(hDC);
+  PaintThumb(hDC);
+}
+
+void CSliderUI::PaintThumb(HDC hDC) {
   RECT t = GetThumbRect();
   RECT rel{t.left - m_rcItem.left, t.top - m_rcItem.top, t.right - m_rcItem.left, t.bottom - m_rcItem.top};
   const CDPI* dpi = m_pManager ? m_pManager->GetDPIObj() : nullptr;

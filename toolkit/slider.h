@@ -75,9 +75,12 @@ class CSliderUI : public CProgressUI {
   void DoEvent(TEventUI& event) override;
   void SetAttribute(DuiStr name, DuiStr value) override;
   void PaintForeColor(HDC hDC) override;
+  // The thumb is painted after the fill (in PaintForeImage), so that it stands over it.
   void PaintStatusImage(HDC hDC) override;
+  void PaintForeImage(HDC hDC) override;
 
  protected:
+  void PaintThumb(HDC hDC);
   void ChangeTo(int v);  // stores, raises "valuechanged", invalidates when v is new and in range
 
   int m_nStep = 1;

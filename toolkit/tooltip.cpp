@@ -1,5 +1,6 @@
 #include "toolkit/tooltip.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -7,6 +8,7 @@
 #include "toolkit/control.h"
 #include "toolkit/host_widget.h"
 #include "toolkit/manager.h"
+#include "toolkit/stock_theme.h"
 
 namespace DuiLib {
 namespace {
@@ -32,6 +34,7 @@ class ToolTipFilter : public QObject {
       e->ignore();
     } else {
       g_shown = text;
+      UseSkinToolTipColours();
       const RECT& r = c->GetPos();
       QToolTip::showText(help->globalPos(), ToQt(text), host, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     }

@@ -185,7 +185,10 @@ void CWindowWnd::ShowWindow(bool bShow, bool bTakeFocus) {
       if (bTakeFocus) {
         m_pHost->raise();
         m_pHost->activateWindow();
-        m_pHost->setFocus(Qt::ActiveWindowFocusReason);
+        // A line editor that the window opened while it was shown keeps the keys: the
+        // window takes them only when none of its children holds the focus.
+        QWidget* inner = m_pHost->focusWidget();
+        if (!inner || inner == m_pHost || !m_pHost->isAncestorOf(inner)) m_pHost->setFocus(Qt::ActiveWindowFocusReason);
       }
     } else {
       m_pHost->hide();

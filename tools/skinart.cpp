@@ -172,8 +172,8 @@ std::vector<Art> Catalogue() {
       {"img/thumb_pushed", 14, 14, [](Canvas& c) { Thumb(c, kAccent, kAccent); }},
       {"img/thumb_disabled", 14, 14, [](Canvas& c) { Thumb(c, QColor("#4b5466"), QColor("#5b6270")); }},
       // Progress bars (nine-slice, corner 3).
-      {"img/progress_back", 12, 6, [](Canvas& c) { Box(c, QColor("#15181d"), kBorder, 3); }},
-      {"img/progress_fore", 12, 6, [](Canvas& c) { Box(c, kAccent, kAccent, 3); }},
+      {"img/progress_back", 12, 8, [](Canvas& c) { Box(c, QColor("#15181d"), kBorder, 3); }},
+      {"img/progress_fore", 12, 8, [](Canvas& c) { Box(c, kAccent, kAccent, 3); }},
       // Window parts: dialog and panel frames (nine-slice, corner 8 / 4).
       {"img/dialog_bg", 32, 32, [](Canvas& c) { Box(c, kWindow, QColor("#3d4452"), 6); }},
       {"img/panel_bg", 24, 24, [](Canvas& c) { Box(c, kPanel, kBorder, 4); }},

@@ -177,8 +177,9 @@ void ChangeDpi(CMainWnd* w, int dpi) {
   CPaintManagerUI* pm = w->GetPaintManager();
   const int painted = pm->GetPaintCount();
   driver::UiDriver::Click(button);
-  // The platform paints the window at its new size.
-  PumpUntil([&] { return pm->GetPaintCount() > painted && pm->GetDPIObj()->GetDPI() == dpi; });
+  // The window takes the DPI asked for, or the largest step below it at which it fits its
+  // screen, during the click; the platform then paints it at that size.
+  PumpUntil([&] { return pm->GetPaintCount() > painted; });
   driver::UiDriver::Pump();
 }
 

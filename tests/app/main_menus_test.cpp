@@ -31,19 +31,7 @@ class MainMenus : public mwtest::MainWindowTest {
     CAutoCalWnd::SetPollPause(500);
     MainWindowTest::TearDown();
   }
-  // Clicks the button, then the item of the menu it opened.
-  void Pick(const char16_t* button, const char16_t* item) {
-    UiDriver::Click(uitest::Find(wnd_, button));
-    UiDriver::Pump();
-    const std::vector<CMenuWnd*> open = CMenuWnd::OpenMenus();
-    ASSERT_EQ(open.size(), 1u) << wstr::WideToUtf8(button);
-    CPaintManagerUI* pm = open.front()->GetPaintManager();
-    pm->UpdateLayout();
-    CControlUI* c = pm->FindControl(item);
-    ASSERT_NE(c, nullptr) << wstr::WideToUtf8(item);
-    UiDriver::Click(c);
-    UiDriver::Pump();
-  }
+  void Pick(const char16_t* button, const char16_t* item) { mwtest::PickMenuItem(wnd_, button, item); }
 };
 
 TEST_F(MainMenus, TheAdvanceAndOptionItemsOpenTheirDialogs) {

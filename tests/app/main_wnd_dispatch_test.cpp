@@ -336,13 +336,14 @@ TEST_F(Dispatch, IndexesOutsideTheirFamilyAreIgnored) {
 }
 
 TEST_F(Dispatch, DpiButtonTakesOnlyADpiTheLadderCouldGive) {
+  // The screen is 1600 x 900: up to 132 dpi (138 %) the window fits on it.
   CPaintManagerUI* pm = uitest::Manager(wnd_);
   struct Case {
     const char16_t* typed;
     int dpi;  // afterwards
   } cases[] = {
-      {u"144", 144}, {u"", 144},    {u"abc", 144}, {u"47", 144}, {u"481", 144},
-      {u"-96", 144}, {u" 120dpi", 120}, {u"48", 48},   {u"96", 96},
+      {u"120", 120}, {u"", 120},  {u"abc", 120},       {u"47", 120}, {u"481", 120},
+      {u"-96", 120}, {u" 110dpi", 110}, {u"48", 48}, {u"96", 96},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(wstr::WideToUtf8(c.typed));
@@ -353,14 +354,33 @@ TEST_F(Dispatch, DpiButtonTakesOnlyADpiTheLadderCouldGive) {
   }
 }
 
-TEST_F(Dispatch, DpiButtonRescalesTheWindow) {
-  C(u"edt_dpi")->SetText(u"144");
-  ASSERT_TRUE(uitest::Click(wnd_, u"btnDpi"));
-  UiDriver::Pump();
-  EXPECT_EQ(uitest::Manager(wnd_)->GetDPIObj()->GetScale(), 150);
-  const RECT r = wnd_->GetWindowRect();
-  EXPECT_EQ(r.right - r.left, 1845);
-  EXPECT_EQ(r.bottom - r.top, 975);
+TEST_F(Dispatch, DpiButtonRescalesTheWindowWithinItsScreen) {
+  struct Case {
+    const char16_t* typed;
+    int dpi, scale, width, height;
+  } cases[] = {
+      {u"120", 120, 125, 1537, 812},
+      // 150 % would be 1845 x 975, taller than the screen: the largest step below that
+      // fits is taken, and the edit says which.
+      {u"144", 96, 100, 1230, 650},
+      {u"288", 96, 100, 1230, 650},
+      {u"77", 77, 80, 984, 520},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(wstr::WideToUtf8(c.typed));
+    C(u"edt_dpi")->SetText(c.typed);
+    ASSERT_TRUE(uitest::Click(wnd_, u"btnDpi"));
+    UiDriver::Pump();
+    EXPECT_EQ(uitest::Manager(wnd_)->GetDPIObj()->GetScale(), c.scale);
+    const RECT r = wnd_->GetWindowRect();
+    EXPECT_EQ(r.right - r.left, c.width);
+    EXPECT_EQ(r.bottom - r.top, c.height);
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.right, 1600);
+    EXPECT_LE(r.bottom, 900);
+    EXPECT_EQ(C(u"edt_dpi")->GetText(), wstr::Utf8ToWide(std::to_string(c.dpi)));
+  }
 }
 
 TEST_F(Dispatch, MinimiseAndCloseButtons) {

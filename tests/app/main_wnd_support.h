@@ -21,8 +21,11 @@
 #include "app/shell/msg_wnd.h"
 #include "eqgraph/sbutton.h"
 #include "platform/appmsg.h"
+#include "platform/wstr.h"
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
+#include "toolkit/edit.h"
+#include "toolkit/menu.h"
 #include "toolkit/testing/screen_config.h"
 #include "toolkit/window.h"
 
@@ -78,6 +81,20 @@ inline void AnswerNextMessageBox(std::function<void(DuiLib::CWindowWnd*)> fn) {
   });
 }
 
+// Clicks the window's menu button, then the item of the menu it opened.
+inline void PickMenuItem(DuiLib::CWindowWnd* wnd, const char16_t* button, const char16_t* item) {
+  DuiLib::driver::UiDriver::Click(uitest::Find(wnd, button));
+  DuiLib::driver::UiDriver::Pump();
+  const std::vector<DuiLib::CMenuWnd*> open = DuiLib::CMenuWnd::OpenMenus();
+  ASSERT_EQ(open.size(), 1u) << wstr::WideToUtf8(button);
+  DuiLib::CPaintManagerUI* pm = open.front()->GetPaintManager();
+  pm->UpdateLayout();
+  DuiLib::CControlUI* c = pm->FindControl(item);
+  ASSERT_NE(c, nullptr) << wstr::WideToUtf8(item);
+  DuiLib::driver::UiDriver::Click(c);
+  DuiLib::driver::UiDriver::Pump();
+}
+
 inline sim::Options FastSim() {
   sim::Options o;
   o.frame_us = 0;
@@ -108,6 +125,20 @@ inline std::vector<std::u16string> LogLines(const std::string& path) {
   for (std::size_t p; (p = text.find(u'\n', start)) != std::u16string::npos; start = p + 1)
     lines.push_back(text.substr(start, p - start));
   return lines;
+}
+
+// Types a DPI into "edt_dpi" as a user does (click, select all, type, Return) and takes
+// it with "btnDpi".
+inline void TakeDpi(CMainWnd* w, const char16_t* text) {
+  DuiLib::CControlUI* edit = uitest::Find(w, u"edt_dpi");
+  DuiLib::driver::UiDriver::Click(edit);
+  DuiLib::driver::UiDriver::Pump();
+  if (auto* e = dynamic_cast<DuiLib::CEditUI*>(edit)) e->SetSelAll();
+  DuiLib::driver::UiDriver::Type(w, text);
+  DuiLib::driver::UiDriver::Key(w, VK_RETURN);
+  DuiLib::driver::UiDriver::Pump();
+  uitest::Click(w, u"btnDpi");
+  PumpFor(10);
 }
 
 class MainWindowTest : public ::testing::Test {

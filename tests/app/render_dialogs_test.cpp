@@ -7,6 +7,7 @@
 
 #include "app/shell/about_wnd.h"
 #include "app/shell/msg_wnd.h"
+#include "tests/app/picture_checks.h"
 #include "tests/app/ui_support.h"
 
 using namespace DuiLib;
@@ -34,6 +35,10 @@ QImage RenderAt(int dpi, const QString& file, Launch launch, SIZE* layoutSize) {
     QCoreApplication::processEvents();
     *layoutSize = pm->GetInitSize();
     image = uitest::Render(w);
+    for (const std::string& c : pictures::ControlsOutside(pm, image.size()))
+      ADD_FAILURE() << file.toStdString() << ": outside: " << c;
+    for (const std::string& c : pictures::TextsWiderThanTheirControl(pm))
+      ADD_FAILURE() << file.toStdString() << ": text cut: " << c;
     image.save(OutDir() + QLatin1Char('/') + file);
     w->Close(0);
   });

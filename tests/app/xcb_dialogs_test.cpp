@@ -1,6 +1,7 @@
 // Dialogs on a real X server: the program's modal frame is shown over an owner window
-// on a virtual X display (Xvfb) and what the server shows must be what the dialog
-// painted. The offscreen platform paints into memory and cannot show this.
+// on a virtual X display (Xvfb, started by this program) and what the server shows must
+// be what the dialog painted. The offscreen platform paints into memory and cannot show
+// this.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -27,8 +28,11 @@
 
 #include "app/shell/about_wnd.h"
 #include "app/shell/msg_wnd.h"
+#include "dialogs/name_msg_wnd.h"
 #include "tests/app/ui_support.h"
+#include "tests/app/xvfb_server.h"
 #include "toolkit/combo_popup.h"
+#include "toolkit/edit.h"
 #include "toolkit/list.h"
 
 extern char** environ;
@@ -40,87 +44,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-pid_t g_server = -1;
-std::string g_noServer;  // why no X server could be started
-
-// Starts Xvfb on a free display number it picks itself and points DISPLAY at it.
-void StartServer() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    g_noServer = "no pipe";
-    return;
-  }
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  char a0[] = "Xvfb", a1[] = "-displayfd", a2[] = "3", a3[] = "-screen", a4[] = "0", a5[] = "1600x1000x24",
-       a6[] = "-nolisten", a7[] = "tcp";
-  char* argv[] = {a0, a1, a2, a3, a4, a5, a6, a7, nullptr};
-  const int rc = posix_spawnp(&g_server, "Xvfb", &fa, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(fds[1]);
-  if (rc != 0) {
-    g_server = -1;
-    ::close(fds[0]);
-    g_noServer = "Xvfb is not installed (scripts/install-deps installs it)";
-    return;
-  }
-  std::string number;
-  char c;
-  while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  ::close(fds[0]);
-  if (number.empty()) {
-    ::kill(g_server, SIGTERM);
-    ::waitpid(g_server, nullptr, 0);
-    g_server = -1;
-    g_noServer = "Xvfb did not start";
-    return;
-  }
-  ::setenv("DISPLAY", (":" + number).c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-}
-
-// Lets the server and the program answer each other: the requests sent so far are
-// processed, and the events they raised are handled.
-void Settle() {
-  for (int i = 0; i < 4; ++i) {
-    QGuiApplication::sync();
-    DuiLib::driver::UiDriver::Pump();
-  }
-}
-
-// The server maps a shown window and reports it exposed when it gets round to it, which on
-// a loaded machine can take longer than a few round trips; the window paints on that
-// report. Waits for it, then lets the painted frame reach the server.
-void SettleUntilExposed(QWidget* host) {
-  Settle();
-  while (!host->windowHandle() || !host->windowHandle()->isExposed()) Settle();
-  Settle();
-}
-
-// What the server shows in a rectangle of the screen, read from the root window through a
-// connection of its own (as a screenshot or a remote viewer reads it).
-QImage ScreenArea(const QRect& r) {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  QImage out;
-  if (!xcb_connection_has_error(c)) {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_get_image_reply_t* img = xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
-                      static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height()), ~0u),
-        nullptr);
-    if (img && screen->root_depth == 24 &&
-        xcb_get_image_data_length(img) == r.width() * r.height() * 4) {
-      out = QImage(xcb_get_image_data(img), r.width(), r.height(), r.width() * 4, QImage::Format_RGB32).copy();
-    }
-    std::free(img);
-  }
-  xcb_disconnect(c);
-  return out;
-}
+using xvfb::ScreenArea;
+using xvfb::Settle;
+using xvfb::SettleUntilExposed;
 
 // The share of the dialog's pixels that the screen shows as the dialog painted them.
 double ShownShare(DuiLib::CWindowWnd* w) {
@@ -228,6 +154,56 @@ bool ServerClick(QPoint at) {
   return done;
 }
 
+// Keys typed on the server's keyboard (its XTEST extension), as a user types them: each
+// character's key is pressed and released. They reach whichever window holds the X input
+// focus. False when the server has no XTEST or a character has no key.
+bool ServerType(const std::string& text) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  bool done = false;
+  static xcb_extension_t xtest = {"XTEST", 0};
+  if (!xcb_connection_has_error(c) && xcb_get_extension_data(c, &xtest) &&
+      xcb_get_extension_data(c, &xtest)->present) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    const uint8_t first = setup->min_keycode, count = static_cast<uint8_t>(setup->max_keycode - first + 1);
+    xcb_get_keyboard_mapping_reply_t* map =
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, count), nullptr);
+    auto keycode = [&](char ch) -> uint8_t {
+      if (!map) return 0;
+      const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+      for (int k = 0; k < count; ++k)
+        if (syms[k * map->keysyms_per_keycode] == static_cast<xcb_keysym_t>(static_cast<unsigned char>(ch)))
+          return static_cast<uint8_t>(first + k);
+      return 0;
+    };
+    auto fake = [&](uint8_t type, uint8_t detail) {
+      unsigned char req[36] = {};
+      req[4] = type;
+      req[5] = detail;
+      std::memcpy(req + 12, &root, 4);
+      iovec parts[3];
+      parts[2].iov_base = req;
+      parts[2].iov_len = sizeof req;
+      xcb_protocol_request_t xr = {1, &xtest, 2, 1};
+      xcb_send_request(c, 0, parts + 2, &xr);
+    };
+    done = true;
+    for (char ch : text) {
+      const uint8_t code = keycode(ch);
+      if (!code) {
+        done = false;
+        break;
+      }
+      fake(XCB_KEY_PRESS, code);
+      fake(XCB_KEY_RELEASE, code);
+    }
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    std::free(map);
+  }
+  xcb_disconnect(c);
+  return done;
+}
+
 // The centre of a control on the screen.
 QPoint ScreenCentre(DuiLib::CWindowWnd* w, const char16_t* name) {
   DuiLib::CControlUI* c = uitest::Find(w, name);
@@ -301,7 +277,7 @@ class OwnerWnd : public DuiLib::WindowImplBase {
 class XcbDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (g_server < 0) GTEST_SKIP() << "no X server: " << g_noServer;
+    if (xvfb::Server() < 0) GTEST_SKIP() << "no X server: " << xvfb::WhyNone();
     uitest::SetUpSkin();
     LanguageTexts::Instance().SetLanguage(u"en");
     owner_.Create(nullptr, u"owner", DuiLib::UI_WNDSTYLE_FRAME, 0);
@@ -310,7 +286,7 @@ class XcbDialogs : public ::testing::Test {
   }
   void TearDown() override {
     if (owner_.GetHWND()) owner_.DestroyWindow();
-    if (g_server >= 0) Settle();
+    if (xvfb::Server() >= 0) Settle();
   }
   OwnerWnd owner_;
 };
@@ -417,17 +393,37 @@ TEST_F(XcbDialogs, AComboOpenedByAClickShowsItsItemsAndTakesAPick) {
   EXPECT_FALSE(combo->IsDropped()) << "the drop-down stayed open after the pick";
 }
 
+// The scene-name box takes the keys as soon as it is open, with no window manager to hand
+// it the focus and no click into it: what the user types lands in the name.
+TEST_F(XcbDialogs, TheNameBoxTakesTypingAsSoonAsItOpens) {
+  owner_.ShowWindow(true, true);
+  SettleUntilExposed(uitest::Host(&owner_));
+  char16_t name[eqmodel::kSceneNameUnits] = {u'A'};
+  std::u16string typed;
+  bool typedOk = false;
+  uitest::AnswerNextModal([&](DuiLib::CWindowWnd* w) {
+    SettleUntilExposed(uitest::Host(w));
+    typedOk = ServerType("bc");
+    auto* edit = static_cast<DuiLib::CEditUI*>(uitest::Find(w, u"name_edt"));
+    for (int i = 0; i < 50 && edit && edit->GetText() != u"bc"; ++i) Settle();
+    typed = edit ? edit->GetText() : u"<missing>";
+    uitest::Click(w, u"cancel_btn");
+  });
+  owner_.open = [&](HWND o) { ShowNameMsgWnd(o, name); };
+  owner_.SetTimer(OwnerWnd::kOpenTimer, 1);
+  DuiLib::CPaintManagerUI::MessageLoop();
+  ASSERT_TRUE(typedOk) << "the X server has no XTEST extension or no keys for the letters";
+  // The name it opened with is selected, so the typing takes its place.
+  EXPECT_EQ(typed, u"bc") << "the keys typed into the open name box did not reach its name";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Listing the tests (test discovery) needs no server.
-  if (!::testing::GTEST_FLAG(list_tests)) StartServer();
+  if (!::testing::GTEST_FLAG(list_tests)) xvfb::Start("1600x1000");
   const int rc = RUN_ALL_TESTS();
-  if (g_server >= 0) {
-    delete qApp;  // closes the connection before the server goes
-    ::kill(g_server, SIGTERM);
-    ::waitpid(g_server, nullptr, 0);
-  }
+  xvfb::Stop();
   return rc;
 }

@@ -68,7 +68,7 @@ TEST_F(Binding, TheSourceComboStartsUnselectedAndBindingPicksTheHighLevelInput) 
 TEST_F(Binding, ComboItemsAndTheSourceDropDownFollowTheScale) {
   struct Case {
     int dpi, item, drop;
-  } cases[] = {{96, 16, 112}, {144, 24, 168}, {192, 32, 224}};
+  } cases[] = {{96, 16, 32}, {144, 24, 48}, {192, 32, 64}};  // two items shown, none kept for the hidden
   for (const auto& c : cases) {
     Open(c.dpi);
     for (auto* combo : {M().mChDelayUnit, M().mHpType, M().mLpType, M().mHpSlope, M().mLpSlope, M().mInputSource}) {

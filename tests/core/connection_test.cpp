@@ -158,7 +158,7 @@ TEST_F(Connection, TheButtonTogglesAndReconnectingReadsEverythingAgain) {
   EXPECT_EQ(M().currentProfile.model, -1);
   EXPECT_EQ(Text(u"btnConnect"), Lang(u"${btn_disconnected}"));
   EXPECT_FALSE(M().mBtnConnect->IsSelected());
-  EXPECT_EQ(M().mBtnConnect->GetTextColor(), 0xFFFF0000u);
+  EXPECT_EQ(M().mBtnConnect->GetTextColor(), 0xFFE5484Du);  // the skin's warning red
   EXPECT_FALSE(sim::PcPresent()) << "the device was not told that the PC leaves";
   // The controls keep showing the values last read.
   EXPECT_EQ(Text(u"edit_main_volume"), u"-5dB");

@@ -1,7 +1,8 @@
 // Pictures of the bound main window in both languages at 100 and 150 % (and at the
 // ends of the DPI ladder, 80 and 300 %), written to
 // $ZIVRA_RENDER_DIR (else $TMPDIR, else /tmp) for looking at, with checks that the window
-// is painted at its scaled size in the dark theme.
+// is painted at its scaled size, with every control inside it and every text inside its
+// control.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -12,6 +13,7 @@
 #include "platform/appmsg.h"
 #include "platform/format.h"
 #include "sim/sim_control.h"
+#include "tests/app/picture_checks.h"
 #include "tests/app/ui_support.h"
 #include "tests/core/main_test_window.h"
 #include "toolkit/testing/ui_driver.h"
@@ -63,6 +65,10 @@ TEST(MainWindowRender, BothLanguagesAt100And150PercentAfterReadingTheProcessor) 
     const int scale = c.dpi * 100 / 96;
     EXPECT_EQ(img.width(), 1230 * scale / 100) << c.file;
     EXPECT_EQ(img.height(), 650 * scale / 100) << c.file;
+    for (const std::string& o : pictures::ControlsOutside(uitest::Manager(&wnd), img.size()))
+      ADD_FAILURE() << c.file << ": outside: " << o;
+    for (const std::string& t : pictures::TextsWiderThanTheirControl(uitest::Manager(&wnd)))
+      ADD_FAILURE() << c.file << ": text cut: " << t;
     EXPECT_TRUE(DuiLib::driver::UiDriver::RenderToPng(&wnd, RenderPath(c.file)));
     wnd.Close();
   }

@@ -256,7 +256,9 @@ TEST_F(ProfileMenu, NoWholeDeviceFileIsWrittenWithoutAProcessor) {
   AnswerNotice();
   m().SaveWholeConfigToFile();
   WaitClosed(1);
-  EXPECT_EQ(notices, std::vector<std::string>{Shown(u"${profile_create_error}")});
+  // Nothing could be read: the user is told the processor is not there, not that the
+  // file could not be made.
+  EXPECT_EQ(notices, std::vector<std::string>{Shown(u"${device_connect_fail}")});
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 

@@ -1,6 +1,8 @@
 // Renders the scene dialog (with names, one row picked), the name entry and the loading
 // box at 100 and 150 % in both languages to PNG files (the test's build folder,
-// "renders/"), for looking at, and checks that each window takes its scaled layout size.
+// "renders/"), for looking at, and checks what each shows: the scaled layout size, every
+// control inside the window, every text inside its control, and the loading box's busy
+// mark turning while the box is open.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,7 +13,9 @@
 #include "dialogs/loading_wnd.h"
 #include "dialogs/name_msg_wnd.h"
 #include "dialogs/scene_wnd.h"
+#include "tests/app/picture_checks.h"
 #include "tests/app/ui_support.h"
+#include "toolkit/spinner.h"
 
 using namespace DuiLib;
 
@@ -42,6 +46,10 @@ QImage RenderAt(const Scale& s, const QString& file, Launch launch,
     if (touch) touch(w);
     layout = pm->GetInitSize();
     image = uitest::Render(w);
+    for (const std::string& c : pictures::ControlsOutside(pm, image.size()))
+      ADD_FAILURE() << file.toStdString() << ": outside: " << c;
+    for (const std::string& c : pictures::TextsWiderThanTheirControl(pm))
+      ADD_FAILURE() << file.toStdString() << ": text cut: " << c;
     image.save(OutDir() + QLatin1Char('/') + file);
     w->Close(0);
   });
@@ -79,6 +87,42 @@ TEST_P(SceneRenders, SceneDialogNameEntryAndLoadingBox) {
     RenderAt(s, QStringLiteral("name_%1_%2.png").arg(lang).arg(s.percent), [&] { ShowNameMsgWnd(nullptr, name); });
     RenderAt(s, QStringLiteral("loading_%1_%2.png").arg(lang).arg(s.percent),
              [&] { ShowLoadingWnd(nullptr, new CLoadingWnd()); });
+  }
+}
+
+TEST(LoadingBox, ItsBusyMarkTurnsWhileTheBoxIsOpen) {
+  uitest::SetUpSkin();
+  for (const Scale& s : kScales) {
+    SCOPED_TRACE(s.percent);
+    int phases = 0;
+    bool turning = false;
+    uitest::AnswerNextModal([&](CWindowWnd* w) {
+      CPaintManagerUI* pm = uitest::Manager(w);
+      pm->SetDPI(s.dpi);
+      auto* busy = dynamic_cast<CSpinnerUI*>(uitest::Find(w, u"busy"));
+      ASSERT_NE(busy, nullptr);
+      QImage first = uitest::Render(w);
+      const QRect mark = pictures::Q(busy->GetPos());
+      // The mark is drawn in the accent, inside its own rectangle.
+      EXPECT_GT(pictures::CountNear(first, mark, qRgb(0x19, 0xb3, 0xc7), 40), 10);
+      // Waits for three steps of the mark; each shows a different picture of it.
+      int last = busy->Phase();
+      QImage before = first.copy(mark);
+      while (phases < 3) {
+        DuiLib::driver::UiDriver::Pump();
+        if (busy->Phase() == last) continue;
+        last = busy->Phase();
+        const QImage now = uitest::Render(w).copy(mark);
+        EXPECT_NE(now, before);
+        before = now;
+        ++phases;
+      }
+      turning = busy->Turning();
+      w->Close(1);
+    });
+    EXPECT_EQ(ShowLoadingWnd(nullptr, new CLoadingWnd()), 1);
+    EXPECT_EQ(phases, 3);
+    EXPECT_TRUE(turning);
   }
 }
 

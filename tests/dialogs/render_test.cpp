@@ -1,6 +1,8 @@
 // Pictures of the dialogs in both languages at 100 and 150 % (in the test's build folder,
 // "renders/"), the room-correction dialog in the middle of a run on the simulated
-// processor; each window takes its scaled layout size.
+// processor; each picture is checked: the scaled layout size, every control inside its
+// window, every text inside its control; the room-correction view's axis labels beside
+// their grid lines and its measured channels' curves in their hues.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +13,8 @@
 #include "dialogs/msg_checkbox_wnd.h"
 #include "dialogs/noise_threshold_wnd.h"
 #include "dialogs/poweroff_delay_wnd.h"
+#include "eqgraph/ui_equalizer_ac.h"
+#include "tests/app/picture_checks.h"
 #include "tests/dialogs/dialog_fixture.h"
 
 using namespace DuiLib;
@@ -41,18 +45,55 @@ class DialogPictures : public dlgtest::DialogTest, public ::testing::WithParamIn
   }
   QString Lang() const { return QString::fromUtf16(GetParam()); }
 
-  // Scales the open window, checks its size against the layout's and saves it.
-  static void Save(CWindowWnd* w, const Scale& s, const QString& file, bool checkSize = true) {
+  // Scales the open window, checks its size against the layout's and what it shows, and
+  // saves it.
+  static QImage Save(CWindowWnd* w, const Scale& s, const QString& file, bool checkSize = true) {
     CPaintManagerUI* pm = uitest::Manager(w);
     pm->SetDPI(s.dpi);
     QCoreApplication::processEvents();
     const QImage image = uitest::Render(w);
-    ASSERT_FALSE(image.isNull());
+    EXPECT_FALSE(image.isNull());
+    for (const std::string& c : pictures::ControlsOutside(pm, image.size()))
+      ADD_FAILURE() << file.toStdString() << ": outside: " << c;
+    for (const std::string& c : pictures::TextsWiderThanTheirControl(pm))
+      ADD_FAILURE() << file.toStdString() << ": text cut: " << c;
     if (checkSize) {
       EXPECT_EQ(image.width(), pm->GetInitSize().cx * s.percent / 100) << file.toStdString();
       EXPECT_EQ(image.height(), pm->GetInitSize().cy * s.percent / 100) << file.toStdString();
     }
     EXPECT_TRUE(image.save(OutDir() + QLatin1Char('/') + file));
+    return image;
+  }
+
+  // The room-correction view's axis labels stand beside the grid lines they name: each
+  // level label's middle within a few pixels of its line, each frequency label's too.
+  static void ExpectAxisLabelsOnTheirLines(CWindowWnd* w, int percent) {
+    auto* view = dynamic_cast<UIEqualizerAc*>(uitest::Find(w, u"equalizer_ac"));
+    ASSERT_NE(view, nullptr);
+    view->RefreshPlot();
+    const RECT plot = view->plotRect();
+    const int slack = 2 * percent / 100 + 1;
+    int levels = 0, freqs = 0;
+    static const struct { const char16_t* text; float db; } kLevels[] = {
+        {u"+15", 15}, {u"+10", 10}, {u"+5", 5}, {u"0", 0}, {u"-5", -5}, {u"-10", -10}, {u"-15", -15}};
+    static const struct { const char16_t* text; float hz; } kFreqs[] = {
+        {u"50", 50}, {u"100", 100}, {u"200", 200}, {u"500", 500}, {u"1k", 1000}, {u"2k", 2000}, {u"5k", 5000},
+        {u"10k", 10000}};
+    for (CControlUI* c : pictures::VisibleControls(uitest::Manager(w))) {
+      const RECT r = c->GetPos();
+      for (const auto& l : kLevels)
+        if (c->GetText() == l.text && r.right <= plot.left) {
+          EXPECT_NEAR((r.top + r.bottom) / 2.0, view->yFromGain(l.db), slack) << wstr::WideToUtf8(l.text);
+          ++levels;
+        }
+      for (const auto& f : kFreqs)
+        if (c->GetText() == f.text && r.top >= plot.bottom) {
+          EXPECT_NEAR((r.left + r.right) / 2.0, view->xFromFreq(f.hz), slack) << wstr::WideToUtf8(f.text);
+          ++freqs;
+        }
+    }
+    EXPECT_EQ(levels, 7);
+    EXPECT_EQ(freqs, 8);
   }
 
   template <class Launch>
@@ -112,7 +153,17 @@ TEST_P(DialogPictures, RoomCorrectionMidRun) {
       UiDriver::Click(uitest::Find(w, u"start_auto_cal"));
       // Two outputs measured and corrected, the run still going.
       WaitFor([&] { return d->BandGain(1, 10) != 0.0f; });
-      Save(w, s, QStringLiteral("auto_cal_running_%1_%2.png").arg(Lang()).arg(s.percent));
+      const QImage image = Save(w, s, QStringLiteral("auto_cal_running_%1_%2.png").arg(Lang()).arg(s.percent));
+      ExpectAxisLabelsOnTheirLines(w, s.percent);
+      // The two corrected outputs' curves in the hues of their channel boxes (and of
+      // the main curve's outputs); no distance has come, so no distance row.
+      const QRect plot = pictures::Q(uitest::Find(w, u"equalizer_ac")->GetPos());
+      for (int c = 0; c < 2; ++c) {
+        auto* box = dynamic_cast<CLabelUI*>(uitest::Find(w, fmt16::FormatW(u"ch_checkbox_%d", c).c_str()));
+        ASSERT_NE(box, nullptr);
+        EXPECT_GE(pictures::CountNear(image, plot, pictures::Rgb(box->GetTextColor()), 16), 40) << "channel " << c;
+      }
+      EXPECT_FALSE(uitest::Visible(w, u"irc_distance_row"));
       UiDriver::Click(uitest::Find(w, u"start_auto_cal"));  // stop
       UiDriver::Click(uitest::Find(w, u"closebtn"));
     });

@@ -41,7 +41,6 @@ class SceneFixture : public ::testing::Test {
     wnd = new coretest::MainTestWindow();
     wnd->Open();
     m().sceneReadSettleMs = 0;
-    m().wholeProfileDrainMs = 0;
     m().ConnectDevice(false);
     coretest::PumpUntil([&] { return wnd->Count(WM_CLOSE_LOADING) > 0; });
     ASSERT_TRUE(m().cmdChannel.IsConnected());

@@ -3,12 +3,17 @@
 // settings and the simulated processor hold and what the controls show.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 #include "dialogs/ktv_wnd.h"
 #include "dialogs/msg_checkbox_wnd.h"
 #include "dialogs/noise_threshold_wnd.h"
 #include "dialogs/poweroff_delay_wnd.h"
 #include "dialogs/value_text.h"
 #include "tests/dialogs/dialog_fixture.h"
+#include "toolkit/render.h"
 
 using namespace DuiLib;
 using dlgtest::DialogTest;
@@ -104,6 +109,23 @@ TEST_F(NoiseDialog, ShowsOneRowPerInputOfTheSourceWithItsNoiseReading) {
       for (int i = 0; i < 6; ++i) {
         const std::u16string group = u"prg_group_" + std::u16string(1, char16_t(u'0' + i));
         EXPECT_EQ(uitest::Visible(w, group.c_str()), i < c.rows) << c.source << " row " << i;
+      }
+      // Without rows the panel says why, in one line inside the dialog.
+      EXPECT_EQ(uitest::Visible(w, u"no_inputs_tips"), c.rows == 0) << c.source;
+      if (c.rows == 0) {
+        auto* tips = Get<CLabelUI>(w, u"no_inputs_tips");
+        EXPECT_EQ(tips->GetText(), u"This source has no adjustable inputs.");
+        const RECT r = tips->GetPos();
+        const RECT client = w->GetClientRect();
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom && r.right > r.left);
+        const SIZE text = CRenderEngine::GetTextSize(uitest::Manager(w), tips->GetText(), tips->GetFont(), DT_SINGLELINE);
+        EXPECT_LE(text.cx, r.right - r.left) << "the line does not fit its label";
+        // The text is painted there: light pixels of the text colour on the dark panel.
+        const QImage img = uitest::Host(w)->grab().toImage();
+        int light = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+          for (int x = r.left; x < r.left + text.cx; ++x) light += qGray(img.pixel(x, y)) > 0xA0;
+        EXPECT_GT(light, 20) << "no text painted in the label";
       }
       if (c.rows >= 2) {
         WaitFor([&] { return uitest::Text(w, u"noise_1") == u" -52.2" || uitest::Text(w, u"noise_1") == u" -52.3"; });
@@ -245,7 +267,9 @@ TEST_F(KtvDialog, EachItemCommitsClampedValuesInItsFormat) {
       {u"edit_reverb_time", 7, u"999", 250, u"250ms", &DspProfile::ktvReverbTime},
       {u"edit_voice_changer", 8, u"x", 0, u"0", &DspProfile::ktvVoiceChanger},
       {u"edit_bass", 9, u"12", 12, u"12", &DspProfile::ktvBassGain},
-      {u"edit_treble", 10, u"30", 24, u"24", &DspProfile::ktvTrebleGain},
+      {u"edit_bass", 9, u"-5", -5, u"-5", &DspProfile::ktvBassGain},
+      {u"edit_treble", 10, u"30", 12, u"12", &DspProfile::ktvTrebleGain},
+      {u"edit_treble", 10, u"-30", -12, u"-12", &DspProfile::ktvTrebleGain},
   };
   Run([&](CWindowWnd* w) {
     EXPECT_EQ(uitest::Text(w, u"edit_mic_volume"), u"60dB");  // the model's defaults
@@ -254,7 +278,9 @@ TEST_F(KtvDialog, EachItemCommitsClampedValuesInItsFormat) {
       sim::Modify([&](sim::Processor& p) { p.live.karaoke[c.item] = 0xEEEE; });
       TypeInto(w, c.edit, c.typed);
       EXPECT_EQ(uitest::Text(w, c.edit), c.shown) << wstr::WideToUtf8(c.edit);
-      WaitFor([&] { return SimItem(c.item) == c.value; });
+      // The processor keeps the byte the command carried (a signed gain as a signed byte).
+      const int byte = c.item == 5 ? c.value : static_cast<std::uint8_t>(c.value);
+      WaitFor([&] { return SimItem(c.item) == byte; });
       EXPECT_EQ(manager_->currentProfile.*c.field, c.value) << wstr::WideToUtf8(c.edit);
     }
   });
@@ -266,17 +292,20 @@ TEST_F(KtvDialog, StepsSliderHowlingAndTheFocusRing) {
     KeyIn(w, u"edit_echo_delay", VK_UP);
     EXPECT_EQ(uitest::Text(w, u"edit_echo_delay"), u"31ms");
     WaitFor([&] { return SimItem(5) == 31; });
-    TypeInto(w, u"edit_bass", u"0");
+    TypeInto(w, u"edit_bass", u"-12");
     KeyIn(w, u"edit_bass", VK_DOWN);  // at the minimum: the minimum again
-    EXPECT_EQ(uitest::Text(w, u"edit_bass"), u"0");
+    EXPECT_EQ(uitest::Text(w, u"edit_bass"), u"-12");
 
+    // The bass and treble gains run around 0: the middle of the slider is flat.
     auto* bass = Get<CSliderUI>(w, u"slider_bass");
-    DragSlider(bass, 0.5);
+    EXPECT_EQ(bass->GetMinValue(), -bass->GetMaxValue());
+    EXPECT_EQ(Get<CSliderUI>(w, u"slider_treble")->GetMinValue(), -Get<CSliderUI>(w, u"slider_treble")->GetMaxValue());
+    DragSlider(bass, 0.25);
     const int v = bass->GetValue();
-    EXPECT_GT(v, 8);
+    EXPECT_LT(v, -2);
     EXPECT_EQ(uitest::Text(w, u"edit_bass"), fmt16::FormatW(u"%d", v));
     EXPECT_EQ(uitest::Manager(w)->GetFocus(), Get(w, u"edit_bass"));
-    WaitFor([&] { return SimItem(9) == v; });
+    WaitFor([&] { return SimItem(9) == static_cast<std::uint8_t>(v); });
 
     UiDriver::Click(Get(w, u"option_howling_control"));
     WaitFor([&] { return SimItem(3) == 1; });

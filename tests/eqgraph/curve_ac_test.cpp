@@ -252,9 +252,17 @@ TEST(CurveAc, IdentityAndAttributes) {
   EXPECT_EQ(h->GetTextStyle(), 36u);
   h->SetAttribute(u"Align", u"center");
   EXPECT_EQ(h->GetTextStyle(), 37u);
-  h->SetAttribute(u"curvecolor", u"#FF000000");  // not an attribute of this view
   EXPECT_EQ(h->color(0), 0xffff0000u);
   EXPECT_EQ(h->color(15), 0xffe00068u);
+  // The skin's channel hues: the corrections take them, the spectra the same hues
+  // fainter; channels the list leaves out keep their fixed colours.
+  h->SetAttribute(u"curvecolor", u"#FFF5A524 #FF46A758");
+  EXPECT_EQ(h->color(0), 0xfff5a524u);
+  EXPECT_EQ(h->color(1), 0xff46a758u);
+  EXPECT_EQ(h->color(8), 0x99f5a524u);
+  EXPECT_EQ(h->color(9), 0x9946a758u);
+  EXPECT_EQ(h->color(2), 0xffffff37u);
+  EXPECT_EQ(h->color(10), 0xffefef27u);
 }
 
 TEST(CardinalSpline, PassesThroughItsPointsWithTensionHalf) {

@@ -6,9 +6,12 @@
 
 #include <dirent.h>
 
+#include <filesystem>
+
 #include "firmware/builtin_images.h"
 #include "firmware/force_update_wnd.h"
 #include "platform/appmsg.h"
+#include "toolkit/label.h"
 #include "tests/firmware/ui_fixture.h"
 
 using namespace DuiLib;
@@ -94,9 +97,17 @@ TEST_F(ForceUpdate, FromFirmware15_0ThroughBothImagesAndTheFactoryReset) {
         fw::ContinueForceUpdate();
       }
       EXPECT_EQ(tips(), Lang(u"${update_finish}"));
+      EXPECT_EQ(static_cast<CLabelUI*>(uitest::Find(w, u"update_tips"))->GetTextColor(), 0xFF19B3C7u);
       EXPECT_TRUE(uitest::Find(w, u"closebtn")->IsEnabled());
       EXPECT_EQ(dlg->Step(), 0);
-      uitest::Click(w, u"closebtn");
+      // Nothing is left to update: the update and cancel buttons make way for one that
+      // closes, and it holds the focus.
+      EXPECT_FALSE(uitest::Visible(w, u"update_btn"));
+      EXPECT_FALSE(uitest::Visible(w, u"cancel_btn"));
+      ASSERT_TRUE(uitest::Visible(w, u"finish_btn"));
+      EXPECT_EQ(uitest::Text(w, u"finish_btn"), u"OK");
+      EXPECT_EQ(uitest::Manager(w)->GetFocus(), uitest::Find(w, u"finish_btn"));
+      uitest::Click(w, u"finish_btn");
     });
     EXPECT_EQ(fw::ForceUpdateFirmware(nullptr, ch_.get(), 15, 0), 1);
     EXPECT_FALSE(fw::IsForceUpdateRunning());
@@ -107,7 +118,13 @@ TEST_F(ForceUpdate, FromFirmware15_0ThroughBothImagesAndTheFactoryReset) {
     EXPECT_EQ(mcuBar, 100);
     EXPECT_EQ(flashBar, 100);
     // The images went to a private folder under $TMPDIR, readable by the user alone.
-    const std::string mcuFile = wstr::WideToUtf8(mcuPath), flashFile = wstr::WideToUtf8(flashPath);
+    // The window names the files only, not the private folder that holds them.
+    EXPECT_EQ(mcuPath, u"MCU_UPG.bin");
+    EXPECT_EQ(flashPath, u"FLASH_UPG.bin");
+    std::string folder;
+    for (const auto& e : std::filesystem::directory_iterator(tmp_.dir()))
+      if (e.path().filename().string().rfind("zivra-fw-", 0) == 0) folder = e.path().string();
+    const std::string mcuFile = folder + "/MCU_UPG.bin", flashFile = folder + "/FLASH_UPG.bin";
     EXPECT_EQ(mcuFile.rfind(tmp_.dir() + "/zivra-fw-", 0), 0u) << mcuFile;
     EXPECT_EQ(mcuFile.substr(mcuFile.size() - 12), "/MCU_UPG.bin");
     EXPECT_EQ(flashFile.substr(flashFile.size() - 14), "/FLASH_UPG.bin");
@@ -208,6 +225,8 @@ TEST_F(ForceUpdate, AFailedTransferEnablesTheButtonsAndTheQueueAgain) {
       uitest::Click(w, u"update_btn");
       EXPECT_EQ(ch_->mQueueEnabled.load(), 0);
       EXPECT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == Lang(c.text); }));
+      // A failure reads in the warning red, not in the colour of progress and success.
+      EXPECT_EQ(static_cast<CLabelUI*>(uitest::Find(w, u"update_tips"))->GetTextColor(), 0xFFE5484Du);
       EXPECT_TRUE(uitest::Find(w, u"update_btn")->IsEnabled());
       EXPECT_TRUE(uitest::Find(w, u"closebtn")->IsEnabled());
       EXPECT_EQ(dynamic_cast<CForceUpdateWnd*>(w)->Step(), 0);

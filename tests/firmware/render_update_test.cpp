@@ -1,11 +1,14 @@
 // Renders both update windows in the middle of a transfer, in both languages at 100 and
 // 150 %, to PNG files (in the test's build folder, "renders/") for looking at, and checks
-// that each takes its scaled layout size.
+// what each shows: the scaled layout size, every control inside the window, every text
+// inside its control, and the progress bar filled in the accent up to the half the
+// transfer has reached and empty beyond it.
 #include <QDir>
 
 #include "firmware/force_update_wnd.h"
 #include "firmware/update_fw_wnd.h"
 #include "firmware/update_texts.h"
+#include "tests/app/picture_checks.h"
 #include "tests/firmware/ui_fixture.h"
 
 using namespace DuiLib;
@@ -42,7 +45,25 @@ class RenderUpdate : public fwtest::UpdateWindows, public ::testing::WithParamIn
     f.skip = block;
     sim::AddFault(f);
   }
-  void RenderEach(CWindowWnd* w, const QString& stem) {
+  // A bar at 50 %: the accent fills its first half and not its second. Each probe is a
+  // column across the bar, away from both ends (where the fill's rounded ends are drawn),
+  // that must show the accent over at least half the bar's height, or not at all.
+  static void ExpectHalfFilled(const QImage& image, CControlUI* bar) {
+    ASSERT_NE(bar, nullptr);
+    const RECT r = bar->GetPos();
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const QRgb accent = qRgb(0x19, 0xb3, 0xc7);
+    for (int pct : {10, 25, 40}) {
+      const QRect column(r.left + w * pct / 100, r.top, 1, h);
+      EXPECT_GE(pictures::CountNear(image, column, accent, 12), h / 2) << "fill at " << pct << " %";
+    }
+    for (int pct : {60, 75, 90}) {
+      const QRect column(r.left + w * pct / 100, r.top, 1, h);
+      EXPECT_EQ(pictures::CountNear(image, column, accent, 60), 0) << "empty at " << pct << " %";
+    }
+  }
+
+  void RenderEach(CWindowWnd* w, const QString& stem, const std::vector<const char16_t*>& halfBars) {
     for (const Scale& s : kScales) {
       CPaintManagerUI* pm = uitest::Manager(w);
       pm->SetDPI(s.dpi);
@@ -52,6 +73,9 @@ class RenderUpdate : public fwtest::UpdateWindows, public ::testing::WithParamIn
       ASSERT_FALSE(image.isNull());
       EXPECT_EQ(image.width(), layout.cx * s.percent / 100);
       EXPECT_EQ(image.height(), layout.cy * s.percent / 100);
+      for (const std::string& c : pictures::ControlsOutside(pm, image.size())) ADD_FAILURE() << "outside: " << c;
+      for (const std::string& c : pictures::TextsWiderThanTheirControl(pm)) ADD_FAILURE() << "text cut: " << c;
+      for (const char16_t* bar : halfBars) ExpectHalfFilled(image, uitest::Find(w, bar));
       image.save(OutDir() + QStringLiteral("/%1_%2_%3.png").arg(stem, Lang()).arg(s.percent));
     }
   }
@@ -64,7 +88,7 @@ TEST_P(RenderUpdate, ManualWindowMidTransfer) {
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     uitest::Click(w, u"update_btn");
     ASSERT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == u"50%"; }));
-    RenderEach(w, QStringLiteral("update_fw"));
+    RenderEach(w, QStringLiteral("update_fw"), {u"progress"});
     w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
   });
   ShowUpdateFwWnd(nullptr, ch_.get(), image.c_str());
@@ -79,7 +103,7 @@ TEST_P(RenderUpdate, ForcedUpdateWindowMidTransfer) {
     uitest::Click(w, u"update_btn");
     const std::u16string at50 = fw::FormatIntText(u"${update_progress_mcu}", {50});
     ASSERT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == at50; }));
-    RenderEach(w, QStringLiteral("force_update"));
+    RenderEach(w, QStringLiteral("force_update"), {u"mcu_progress"});
     w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
   });
   ShowForceUpdateWnd(nullptr, ch_.get(), mcu.c_str(), flash.c_str());

@@ -5,6 +5,7 @@
 
 #include "firmware/update_fw_wnd.h"
 #include "platform/appmsg.h"
+#include "toolkit/label.h"
 #include "tests/firmware/ui_fixture.h"
 
 using namespace DuiLib;
@@ -118,6 +119,7 @@ TEST_F(ManualUpdate, APathHandedToTheLauncherIsRenamedAfterASuccess) {
       EXPECT_EQ(uitest::Text(w, u"file_path_edt"), image);
       uitest::Click(w, u"update_btn");
       EXPECT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == Lang(u"${update_ok}"); }));
+      EXPECT_EQ(static_cast<CLabelUI*>(uitest::Find(w, u"update_tips"))->GetTextColor(), 0xFF19B3C7u);
       uitest::Click(w, u"closebtn");
     });
     EXPECT_EQ(ShowUpdateFwWnd(nullptr, ch_.get(), image.c_str()), 0);
@@ -167,6 +169,8 @@ TEST_F(ManualUpdate, RefusedFilesAndFailedTransfersLeaveTheDeviceUsable) {
     uitest::AnswerNextModal([&](CWindowWnd* w) {
       uitest::Click(w, u"update_btn");
       EXPECT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == Lang(c.text); }));
+      // A failure reads in the warning red, not in the colour of progress and success.
+      EXPECT_EQ(static_cast<CLabelUI*>(uitest::Find(w, u"update_tips"))->GetTextColor(), 0xFFE5484Du);
       EXPECT_TRUE(uitest::Find(w, u"update_btn")->IsEnabled());
       EXPECT_EQ(ch_->sys_upg_status.load(), UPG_IDLE);
       // A device still there takes commands again.

@@ -25,6 +25,18 @@ bool WaitPresent(bool present) {
   return true;
 }
 
+// The notices raised so far and any that follow within the wait, until `count` came: the
+// listener's thread raises each notice just after the plug state changes.
+std::vector<WPARAM> TakeNotices(simtest::NoticeWindow& notices, std::size_t count) {
+  std::vector<WPARAM> all;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (all.size() < count && std::chrono::steady_clock::now() < until) {
+    for (WPARAM w : notices.Take()) all.push_back(w);
+    if (all.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return all;
+}
+
 // As `echo word > pipe` does: open, write, close.
 void Say(const std::string& path, const std::string& text) {
   const int fd = ::open(path.c_str(), O_WRONLY);
@@ -54,12 +66,12 @@ TEST(SimControlFifo, WordsFromOutsidePlugAndUnplugWithTheirNotices) {
   simtest::NoticeWindow notices;
   Say(path, "unplug\n");
   ASSERT_TRUE(WaitPresent(false));
-  EXPECT_EQ(notices.Take(), std::vector<WPARAM>{DBT_DEVICEREMOVECOMPLETE});
+  EXPECT_EQ(TakeNotices(notices, 1), std::vector<WPARAM>{DBT_DEVICEREMOVECOMPLETE});
   // Several writers one after the other, a word with spaces and CR, an unknown word.
   Say(path, "nonsense\n");
   Say(path, "  plug \r\n");
   ASSERT_TRUE(WaitPresent(true));
-  EXPECT_EQ(notices.Take(), std::vector<WPARAM>{DBT_DEVICEARRIVAL});
+  EXPECT_EQ(TakeNotices(notices, 1), std::vector<WPARAM>{DBT_DEVICEARRIVAL});
 
   EXPECT_TRUE(sim::ApplyControlWord("reboot"));
   EXPECT_FALSE(sim::ApplyControlWord("unplugged"));

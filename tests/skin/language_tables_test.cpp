@@ -35,7 +35,10 @@ std::map<std::u16string, std::u16string> ReadTable(const ArchiveReader& zip, con
     const size_t start = pos + 4;
     const size_t end = bytes->find('"', start);
     if (end == std::string::npos) break;
-    std::u16string key = wstr::Utf8ToWide(bytes->substr(start, end - start));
+    std::string raw = bytes->substr(start, end - start);
+    // An id holding "&" is written "&amp;" in the XML.
+    for (size_t a; (a = raw.find("&amp;")) != std::string::npos;) raw.replace(a, 5, "&");
+    std::u16string key = wstr::Utf8ToWide(raw);
     out[key] = t.GetText(key);
     pos = end;
   }

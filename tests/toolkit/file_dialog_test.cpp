@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolTip>
 
 #include <atomic>
 #include <filesystem>
@@ -14,6 +22,8 @@
 #include <thread>
 
 #include "platform/wstr.h"
+#include "toolkit/host_widget.h"
+#include "toolkit/resources.h"
 #include "test_window.h"
 
 namespace tktest {
@@ -103,6 +113,76 @@ TEST_F(FileDialogTest, OpeningNeedsAnExistingFileAndHonoursTheFilterIndex) {
   ASSERT_TRUE(GetOpenFileNameW(&ofn));
   EXPECT_EQ(std::u16string(path), wdir + u"/scene.wpf");
   EXPECT_EQ(ofn.nFilterIndex, 2u);
+}
+
+// The chooser wears the skin's dark colours and speaks the program's language: its labels
+// and buttons come from the language table through the text resolver, its filters stay as
+// the caller gave them, and its picture is dark with light text.
+TEST_F(FileDialogTest, TheChooserTakesTheSkinsColoursAndTheProgramsLanguage) {
+  CResourceManager::GetInstance()->SetTextResolver([](DuiStr id, int) {
+    if (id == u"${qt:Look in:}") return CDuiString(u"查找范围：");
+    if (id == u"${qt:Files of type:}") return CDuiString(u"文件类型：");
+    if (id == u"${qt:&Open}") return CDuiString(u"打开(&O)");
+    if (id == u"${qt:Open}") return CDuiString(u"打开");
+    if (id == u"${qt:Cancel}") return CDuiString(u"取消");
+    return CDuiString(id);
+  });
+  QString lookIn, types, accept, reject;
+  QStringList filters;
+  QColor window, base, text;
+  QImage shot;
+  SetFileDialogHook([&](QFileDialog* d) {
+    if (auto* l = d->findChild<QLabel*>(QStringLiteral("lookInLabel"))) lookIn = l->text();
+    if (auto* l = d->findChild<QLabel*>(QStringLiteral("fileTypeLabel"))) types = l->text();
+    if (auto* box = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+      if (QPushButton* b = box->button(QDialogButtonBox::Open)) accept = b->text();
+      if (QPushButton* b = box->button(QDialogButtonBox::Cancel)) reject = b->text();
+    }
+    filters = d->nameFilters();
+    window = d->palette().color(QPalette::Window);
+    base = d->palette().color(QPalette::Base);
+    text = d->palette().color(QPalette::WindowText);
+    shot = d->grab().toImage();
+    CancelFileDialog(d);
+  });
+  OPENFILENAMEW ofn = Ofn(kSceneFilter, u"spf");
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  CResourceManager::GetInstance()->SetTextResolver(nullptr);
+  EXPECT_EQ(lookIn, QStringLiteral("查找范围："));
+  EXPECT_EQ(types, QStringLiteral("文件类型："));
+  // Qt names the button with or without its mnemonic, as the platform's theme has it.
+  EXPECT_TRUE(accept == QStringLiteral("打开(&O)") || accept == QStringLiteral("打开")) << accept.toStdString();
+  EXPECT_EQ(reject, QStringLiteral("取消"));
+  ASSERT_EQ(filters.size(), 2);
+  EXPECT_TRUE(filters[0].startsWith(QStringLiteral("场景配置文件(*.spf)")));
+  EXPECT_EQ(window, QColor(0x1B, 0x1E, 0x24));
+  EXPECT_EQ(base, QColor(0x15, 0x18, 0x1D));
+  EXPECT_EQ(text, QColor(0xE4, 0xE7, 0xEB));
+  // The picture: a dark window (its corner) with light text somewhere on it.
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_LT(qGray(shot.pixel(2, 2)), 60);
+  int light = 0;
+  for (int y = 0; y < shot.height(); y += 2)
+    for (int x = 0; x < shot.width(); x += 2) light += qGray(shot.pixel(x, y)) > 180;
+  EXPECT_GT(light, 20);
+}
+
+// Tooltips take the skin's panel and text colours instead of Qt's light yellow.
+TEST(StockTheme, TooltipsTakeTheSkinsColours) {
+  UiDriver::Init();
+  TestWindow w(Layout(u"<Control/>"));
+  w.Open();
+  UiDriver::Pump();
+  // The tip's event over the window, as the pointer resting there raises it.
+  auto* host = static_cast<QWidget*>(w.GetHost());
+  QHelpEvent e(QEvent::ToolTip, QPoint(5, 5), host->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(host, &e);
+  for (const QPalette& p : {QToolTip::palette(), QApplication::palette("QTipLabel")}) {
+    EXPECT_EQ(p.color(QPalette::ToolTipBase), QColor(0x25, 0x2A, 0x33));
+    EXPECT_EQ(p.color(QPalette::ToolTipText), QColor(0xE4, 0xE7, 0xEB));
+  }
+  w.DestroyWindow();
+  UiDriver::Pump();
 }
 
 TEST_F(FileDialogTest, CancellingOrATooSmallBufferGivesFalse) {

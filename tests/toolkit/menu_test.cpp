@@ -210,6 +210,32 @@ TEST_F(MenuTest, RendersItemsTicksAndSubMenuArrows) {
   CMenuWnd::SetMenuItemInfo(u"菜单", false);
 }
 
+// Every item spans the menu: the separator is a line across it in a colour that reads on
+// the menu's background, and the items (their hot backgrounds and sub-menu arrows) end at
+// the same right edge.
+TEST_F(MenuTest, ItemsSpanTheMenuAndTheSeparatorShows) {
+  CMenuWnd* m = Open();
+  LayoutMenu(m);
+  const RECT client = m->GetClientRect();
+  int right = -1;
+  for (const char16_t* name : {u"菜单", u"option_item_about", u"output_menu_front", u"hidden_item"}) {
+    const RECT r = m->FindMenuItem(name)->GetPos();
+    if (right < 0) right = r.right;
+    EXPECT_EQ(r.right, right) << wstr::WideToUtf8(name);
+  }
+  EXPECT_GE(right, client.right - 2);
+  CControlUI* line = nullptr;
+  for (int i = 0; i < m->GetMenuUI()->GetCount(); ++i)
+    if (auto* e = static_cast<CMenuElementUI*>(m->GetMenuUI()->GetItemAt(i)->GetInterface(DUI_CTR_MENUELEMENT)); e && e->IsLine())
+      line = e;
+  ASSERT_NE(line, nullptr);
+  const RECT lr = line->GetPos();
+  EXPECT_EQ(lr.right, right);
+  const int y = (lr.top + lr.bottom) / 2;
+  for (int x : {client.right / 4, client.right / 2, client.right * 3 / 4})
+    EXPECT_EQ(UiDriver::PixelAt(m, x, y) & 0xFFFFFF, 0x4A5261u) << x;
+}
+
 TEST_F(MenuTest, AlignmentPutsTheGivenCornerAtThePoint) {
   menu = std::make_unique<CMenuWnd>();
   menu->Init(nullptr, kMenu, POINT{400, 300}, &main->PM(), nullptr, eMenuAlignment_Right | eMenuAlignment_Bottom);
@@ -253,6 +279,99 @@ TEST_F(MenuTest, APressOutsideTheMenusOrEscapeClosesThem) {
   m = Open();
   UiDriver::Key(m, VK_ESCAPE);
   EXPECT_TRUE(CMenuWnd::OpenMenus().empty());
+}
+
+// The keys walk the menus as a user expects of a menu: Up and Down mark the items that can
+// be chosen (lines, hidden and disabled items are passed over, the ends wrap round), Right
+// and Return open a sub-menu with its first item marked, Left and Escape close only the
+// innermost sub-menu, Return chooses a leaf and Escape in the first menu closes them all.
+// The keys go to the first menu, which holds the keyboard focus.
+TEST_F(MenuTest, TheKeysWalkTheItemsAndTheSubMenus) {
+  CMenuWnd* m = Open();
+  // The first menu is the active window, as a window system makes it.
+  static_cast<QWidget*>(m->GetHost())->activateWindow();
+  UiDriver::Pump();
+  ASSERT_EQ(CMenuWnd::OpenMenus().size(), 1u);
+  m->FindMenuItem(u"hidden_item")->SetVisible(false);
+  m->FindMenuItem(u"disabled_item")->SetEnabled(false);
+  m->ResizeMenu();
+  LayoutMenu(m);
+  auto marked = [](CMenuWnd* w) {
+    CMenuElementUI* e = w ? w->GetMarkedItem() : nullptr;
+    return e ? e->GetName() : CDuiString(u"<none>");
+  };
+  const struct {
+    WPARAM key;
+    const char16_t* root;
+  } walk[] = {{VK_DOWN, u"菜单"}, {VK_DOWN, u"option_item_about"}, {VK_DOWN, u"output_menu_front"},
+              {VK_DOWN, u"菜单"}, {VK_UP, u"output_menu_front"}};
+  for (const auto& step : walk) {
+    UiDriver::Key(m, step.key);
+    EXPECT_EQ(marked(m), step.root);
+  }
+  // The marked item is drawn as the pointer's item is: its row has the hot background.
+  LayoutMenu(m);
+  const RECT front = m->FindMenuItem(u"output_menu_front")->GetPos();
+  EXPECT_EQ(UiDriver::PixelAt(m, 12, (front.top + front.bottom) / 2) & 0xFFFFFF, 0x163F47u);
+  EXPECT_NE(UiDriver::PixelAt(m, 12, (front.top + front.bottom) / 2 - 30) & 0xFFFFFF, 0x163F47u);
+
+  UiDriver::Key(m, VK_RIGHT);
+  ASSERT_NE(m->GetSubMenu(), nullptr);
+  EXPECT_EQ(marked(m->GetSubMenu()), u"output_menu_front_left");
+  UiDriver::Key(m, VK_RIGHT);
+  ASSERT_NE(m->GetSubMenu()->GetSubMenu(), nullptr);
+  EXPECT_EQ(marked(m->GetSubMenu()->GetSubMenu()), u"output_menu_front_left_high_freq");
+  UiDriver::Key(m, VK_DOWN);
+  EXPECT_EQ(marked(m->GetSubMenu()->GetSubMenu()), u"output_menu_front_left_low_freq");
+  // A window system leaves the activation with the first menu while sub-menus open (the
+  // offscreen platform hands it to each window it shows).
+  static_cast<QWidget*>(m->GetHost())->activateWindow();
+  UiDriver::Pump();
+  UiDriver::Key(m, VK_LEFT);  // back to the middle menu, its item still marked
+  UiDriver::Pump();
+  EXPECT_EQ(m->GetSubMenu()->GetSubMenu(), nullptr);
+  EXPECT_EQ(marked(m->GetSubMenu()), u"output_menu_front_left");
+  EXPECT_EQ(CMenuWnd::OpenMenus().size(), 2u);
+  UiDriver::Key(m, VK_ESCAPE);  // closes the sub-menu only
+  UiDriver::Pump();
+  EXPECT_EQ(m->GetSubMenu(), nullptr);
+  EXPECT_EQ(CMenuWnd::OpenMenus().size(), 1u);
+  EXPECT_EQ(marked(m), u"output_menu_front");
+
+  const LPARAM woofer = reinterpret_cast<LPARAM>(m->FindMenuItem(u"output_menu_front_left_low_freq"));
+  UiDriver::Key(m, VK_RETURN);
+  UiDriver::Key(m, VK_RETURN);
+  UiDriver::Key(m, VK_DOWN);
+  EXPECT_EQ(clicked.count, 0);
+  UiDriver::Key(m, VK_RETURN);
+  UiDriver::Pump();
+  EXPECT_EQ(clicked.count, 1);
+  EXPECT_EQ(clicked.name, u"output_menu_front_left_low_freq");
+  EXPECT_EQ(clicked.item, woofer);
+  EXPECT_TRUE(CMenuWnd::OpenMenus().empty());
+
+  m = Open();
+  UiDriver::Key(m, VK_DOWN);
+  UiDriver::Key(m, VK_DOWN);
+  UiDriver::Key(m, VK_RIGHT);  // a leaf has no sub-menu: nothing opens
+  EXPECT_EQ(m->GetSubMenu(), nullptr);
+  UiDriver::Key(m, VK_ESCAPE);
+  EXPECT_TRUE(CMenuWnd::OpenMenus().empty());
+  UiDriver::Pump();
+  EXPECT_EQ(clicked.count, 1);
+}
+
+// The pointer takes the mark: an item the keys marked is no longer marked once the pointer
+// enters another.
+TEST_F(MenuTest, ThePointerTakesTheMarkFromTheKeys) {
+  CMenuWnd* m = Open();
+  UiDriver::Key(m, VK_DOWN);
+  ASSERT_EQ(m->GetMarkedItem(), m->FindMenuItem(u"菜单"));
+  UiDriver::Move(Item(m, u"option_item_about"), POINT{10, 10});
+  EXPECT_EQ(m->GetMarkedItem(), m->FindMenuItem(u"option_item_about"));
+  EXPECT_FALSE(m->FindMenuItem(u"菜单")->GetState() & UISTATE_HOT);
+  UiDriver::Key(m, VK_DOWN);
+  EXPECT_EQ(m->GetMarkedItem(), m->FindMenuItem(u"output_menu_front"));
 }
 
 TEST_F(MenuTest, LosingTheFocusToAnotherWindowClosesTheMenus) {

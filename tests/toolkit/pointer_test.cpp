@@ -96,5 +96,39 @@ TEST(ToolTips, TheControlsResolvedTooltipShowsOnRest) {
   UiDriver::Pump();
 }
 
+// A button that holds the keyboard focus shows a ring inside its edge in the accent colour
+// (or its own focus border colour) once the keyboard is used; the pointer's press gives the
+// focus without the ring, and the next key shows it again.
+TEST(FocusMark, AFocusedButtonShowsItsRingWhenTheKeysAreUsed) {
+  UiDriver::Init();
+  TestWindow w(Layout(u"<VerticalLayout bkcolor='#FF1B1E24' inset='20,20,20,20' childpadding='20'>"
+                      u"<Button name='a' height='40' width='120' bkcolor='#FF2C323D'/>"
+                      u"<Button name='b' height='40' width='120' bkcolor='#FF2C323D' focusbordercolor='#FFE5484D'/>"
+                      u"<Control/></VerticalLayout>"));
+  w.Open();
+  CControlUI* a = w.PM().FindControl(u"a");
+  CControlUI* b = w.PM().FindControl(u"b");
+  // The ring's pixel: one in from the left edge, half-way down.
+  auto ring = [&](CControlUI* c) {
+    const RECT r = c->GetPos();
+    return UiDriver::PixelAt(&w, r.left + 1, (r.top + r.bottom) / 2) & 0xFFFFFF;
+  };
+  EXPECT_EQ(ring(a), 0x2C323Du);
+  UiDriver::Key(&w, VK_TAB);
+  ASSERT_EQ(w.PM().GetFocus(), a);
+  EXPECT_EQ(ring(a), 0x19B3C7u) << "the focused button shows no ring";
+  UiDriver::Key(&w, VK_TAB);
+  ASSERT_EQ(w.PM().GetFocus(), b);
+  EXPECT_EQ(ring(a), 0x2C323Du) << "the ring stays on the button that lost the focus";
+  EXPECT_EQ(ring(b), 0xE5484Du) << "the button's own focus border colour is not used";
+  UiDriver::Click(a);
+  ASSERT_EQ(w.PM().GetFocus(), a);
+  EXPECT_EQ(ring(a), 0x2C323Du) << "a press of the pointer shows the ring";
+  UiDriver::Key(&w, VK_DOWN);
+  EXPECT_EQ(ring(a), 0x19B3C7u) << "a key does not bring the ring back";
+  w.DestroyWindow();
+  UiDriver::Pump();
+}
+
 }  // namespace
 }  // namespace tktest
