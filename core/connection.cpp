@@ -81,6 +81,9 @@ void EqualizerManager::ConnectDevice(bool showError) {
     SetConnectButtonDisconnected();
     return;
   }
+  // The processor is back: whatever restart was planned has happened.
+  cmdChannel.mRestartPlanned.store(false);
+  mLossTold = false;
   const ManagerHooks& hooks = GetManagerHooks();
   if (hooks.closeManualUpdateWnd) hooks.closeManualUpdateWnd();
   if (hooks.closeMixerWnd) hooks.closeMixerWnd();
@@ -278,10 +281,47 @@ void EqualizerManager::DevicePlugOut() {
     return;
   }
   DisconnectDevice();
-  if (!forceUpdateRunning.load()) {
-    // The notice waits on a thread of its own; it needs nothing of the manager.
-    std::thread(&EqualizerManager::DisconnectMsgThread, mainWnd).detach();
+  // The restart of a processor that has just taken its new firmware is no loss.
+  if (cmdChannel.mRestartPlanned.load()) {
+    WriteLog(u"DevicePlugOut: the restart after the update\n");
+    return;
   }
+  if (!forceUpdateRunning.load()) ShowUnplugNotice();
+}
+
+void EqualizerManager::ShowUnplugNotice() {
+  if (mLossTold) return;
+  mLossTold = true;
+  // The notice waits on a thread of its own; it needs nothing of the manager.
+  std::thread(&EqualizerManager::DisconnectMsgThread, mainWnd).detach();
+}
+
+void EqualizerManager::OnUpgradeLinkEnded(WPARAM how) {
+  WriteLog(u"OnUpgradeLinkEnded %d\n", static_cast<int>(how));
+  // A new transfer has begun, or the device was connected again meanwhile (its arrival
+  // was handled first): that state is the current one.
+  if (UpgradeInProgress()) return;
+  if (how == UPG_LINK_LOST || how == UPG_LINK_RESTARTING) {
+    if (cmdChannel.IsConnected()) return;
+    DisconnectDevice();
+    // A processor lost during the transfer is told as any unplug is, during the forced
+    // update too: its window only says that the transfer failed.
+    if (how == UPG_LINK_LOST) ShowUnplugNotice();
+    return;
+  }
+  if (!cmdChannel.IsConnected()) return;
+  if (how == UPG_LINK_KEPT_IN_LOADER) {
+    // The processor is left in its boot loader: the state of a boot-mode connection, with
+    // no commands sent to it until it is connected again.
+    cmdChannel.DisableCmdQueue();
+    SetConnectButtonConnecting();
+    return;
+  }
+  // The application still runs (the transfer was refused before the processor restarted):
+  // it is connected as before.
+  if (currentProfile.model == -1) return;
+  SetConnectButtonConnected();
+  cmdChannel.EnableCmdQueue();
 }
 
 void EqualizerManager::DisconnectMsgThread(HWND owner) {

@@ -112,6 +112,9 @@ class EqualizerManager {
   void OnDeviceConnected();
   void DevicePlugin();
   void DevicePlugOut();
+  // WM_UPGRADE_LINK_ENDED: a firmware transfer has ended (`how`: UpgradeLinkEnd); the
+  // window is brought to what the processor now is.
+  void OnUpgradeLinkEnded(WPARAM how);
   void ResetMcuFactoryDefault();
   // The handshake and the read-all, on the calling (worker) thread: -1 when the handshake
   // was not answered or the processor fell silent (three requests in a row unanswered),
@@ -332,6 +335,8 @@ class EqualizerManager {
   static void ReadMcuValueThread(EqualizerManager* self, std::uint32_t generation);
   static void FactoryDefaultThread(EqualizerManager* self, std::uint32_t generation);
   static void DisconnectMsgThread(HWND owner);
+  // "${device_plugout}" on a thread of its own.
+  void ShowUnplugNotice();
   // UI-thread end of the read-all: curves, connected/closing messages, firmware gate.
   void FinishReadAll(std::uint32_t generation, bool answered);
   bool UpgradeInProgress() const;
@@ -363,6 +368,9 @@ class EqualizerManager {
   // Bumped by every disconnection: a read-all of an earlier connection stops asking and
   // its UI work is dropped.
   std::atomic<std::uint32_t> mConnectGeneration{0};
+  // The unplug notice was shown since the device was last opened (UI thread): the
+  // removal notice and the update engine's report of the same loss tell it once.
+  bool mLossTold = false;
 
   // ---- Live editing helpers ----------------------------------------------------------
   std::uint8_t LiveScene() const;

@@ -314,6 +314,11 @@ class HidCmdChannel {
   // Firmware upgrade state and sub-step, moved by the acknowledgement decoding.
   std::atomic<std::uint32_t> sys_upg_status{UPG_IDLE};
   std::atomic<std::int16_t> UpgSubStep{UPG_SUB_SEND};
+  // Set by the upgrade engine when the processor restarts at the end of a transfer (its
+  // new firmware after a success, or the DSP flash reboot command); the equaliser manager
+  // clears it when the device is opened again. A removal while it is set is that
+  // restart, not a lost processor.
+  std::atomic<bool> mRestartPlanned{false};
 
   std::uint8_t ImageModel() const { return mImageModel; }
   std::int32_t OutputCount() const { return mOutputCount; }

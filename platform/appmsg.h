@@ -32,6 +32,15 @@ constexpr UINT WM_UPGRADE_FAILED = WM_USER + 233;
 constexpr UINT WM_UPGRADE_LOAD_FAILED = WM_USER + 234;
 constexpr UINT WM_UPGRADE_START_MCU = WM_USER + 235;
 constexpr UINT WM_UPGRADE_START_FLASH = WM_USER + 236;
+// An update window -> the main window: a transfer has ended and the link is the main
+// window's again. wParam: an UpgradeLinkEnd value.
+constexpr UINT WM_UPGRADE_LINK_ENDED = WM_USER + 238;
+enum UpgradeLinkEnd : WPARAM {
+  UPG_LINK_KEPT = 0,            // failed or stopped; the processor still runs its application
+  UPG_LINK_LOST = 1,            // the processor was lost; the engine closed the link
+  UPG_LINK_RESTARTING = 2,      // the processor restarts; the engine closed the link
+  UPG_LINK_KEPT_IN_LOADER = 3,  // failed or stopped; the processor is left in its boot loader
+};
 constexpr UINT WM_IRC_COMPLETED = WM_USER + 241;     // reserved: nothing posts it
 constexpr UINT WM_IRC_FAILED = WM_USER + 242;        // reserved: nothing posts it
 constexpr UINT WM_IRC_STOPPED = WM_USER + 243;       // reserved: nothing posts it

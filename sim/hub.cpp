@@ -540,6 +540,15 @@ void Hub::Unplug() {
   RaiseNotices();
 }
 
+void Hub::RepeatArrivalNotice() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!plugged_ || rebooting_) return;
+    notices_.push_back(DBT_DEVICEARRIVAL);
+  }
+  RaiseNotices();
+}
+
 void Hub::Reboot(bool into_loader) {
   {
     std::lock_guard<std::mutex> lock(mu_);

@@ -55,6 +55,7 @@ class Hub {
   void Reset(const Options& o);
   void Plug();
   void Unplug();
+  void RepeatArrivalNotice();
   void Reboot(bool into_loader);
   int OpenHandles();
   void SetFrameMicros(int us);

@@ -54,6 +54,7 @@ Options OptionsFromEnvironment() {
 void Reset(const Options& options) { Hub::Get().Reset(options); }
 void Plug() { Hub::Get().Plug(); }
 void Unplug() { Hub::Get().Unplug(); }
+void RepeatArrivalNotice() { Hub::Get().RepeatArrivalNotice(); }
 void Reboot(bool into_loader) { Hub::Get().Reboot(into_loader); }
 bool IsPresent() { return Hub::Get().Present(); }
 int OpenHandles() { return Hub::Get().OpenHandles(); }

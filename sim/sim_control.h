@@ -48,6 +48,9 @@ void Reset(const Options& options = Options{});
 void Plug();
 void Unplug();
 void Reboot(bool into_loader);
+// A further arrival notice of the processor while it is on the bus, as another device
+// node of the same processor gives; nothing changes on the bus.
+void RepeatArrivalNotice();
 bool IsPresent();  // plugged and not rebooting
 int OpenHandles();
 

@@ -68,7 +68,7 @@ class LiveEditMain : public mwtest::MainWindowTest {
   void Drain() {
     marker_ = marker_ == -11 ? -12 : -11;
     M().cmdChannel.Input_Ch_Threshold_Ctrl(static_cast<std::int8_t>(marker_), false);
-    mwtest::PumpUntil([&] { return sim::LiveSettings().input_threshold == marker_; });
+    testsupport::PumpUntil([&] { return sim::LiveSettings().input_threshold == marker_; });
   }
   void Type(const std::u16string& edit, const std::u16string& text, bool leave) {
     UiDriver::Click(C(edit));
@@ -107,9 +107,9 @@ class LiveEditMain : public mwtest::MainWindowTest {
   // The connect button twice: the PC leaves the processor, then connects and reads all.
   void Reconnect() {
     Click(u"btnConnect");
-    mwtest::PumpUntil([] { return !sim::PcPresent() && sim::OpenHandles() == 0; });
+    testsupport::PumpUntil([] { return !sim::PcPresent() && sim::OpenHandles() == 0; });
     Click(u"btnConnect");
-    mwtest::PumpUntil([this] { return mwtest::Connected(wnd_) && sim::PcPresent(); });
+    testsupport::PumpUntil([this] { return mwtest::Connected(wnd_) && sim::PcPresent(); });
     mwtest::PumpFor(50);
   }
   std::u16string Shown(const char16_t* name) { return uitest::Text(wnd_, name); }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/wstr.h"
+#include "tests/support/log_lines.h"
 
 namespace {
 
@@ -23,12 +24,7 @@ std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-std::u16string FromUtf16le(const std::string& b) {
-  std::u16string out;
-  for (size_t i = 0; i + 1 < b.size(); i += 2)
-    out += static_cast<char16_t>(static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8));
-  return out;
-}
+using testsupport::FromUtf16le;
 
 class LogTest : public ::testing::Test {
  protected:

@@ -32,7 +32,7 @@ namespace {
 
 const bool kScreens = mwtest::ConfigureScreens(mwtest::kOneScreen);
 using mwtest::Connected;
-using mwtest::PumpUntil;
+using testsupport::PumpUntil;
 
 std::u16string Shown(const std::u16string& text) { return LanguageTexts::Instance().GetText(text); }
 

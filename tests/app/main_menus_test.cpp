@@ -18,17 +18,17 @@ namespace {
 
 const bool kScreens = mwtest::ConfigureScreens(mwtest::kOneScreen);
 using mwtest::Connected;
-using mwtest::PumpUntil;
+using testsupport::PumpUntil;
 
 class MainMenus : public mwtest::MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    CAutoCalWnd::SetPollPause(30);
+    CAutoCalWnd::SetPollPacedByWindow(true);  // the room-correction poller goes at the window's pace
     wnd_ = Open();
   }
   void TearDown() override {
-    CAutoCalWnd::SetPollPause(500);
+    CAutoCalWnd::SetPollPacedByWindow(false);
     MainWindowTest::TearDown();
   }
   void Pick(const char16_t* button, const char16_t* item) { mwtest::PickMenuItem(wnd_, button, item); }

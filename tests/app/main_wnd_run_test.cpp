@@ -105,7 +105,7 @@ TEST_F(ProgramRun, DisplayChangeRestartsOnceAfterTheDeviceIsClosed) {
       posted = w->DisplayWatch().MessagesPosted();
       // Handled at once here, as the loop would. The lock goes only once the device has
       // been closed: no other copy can take the processor in between.
-      mwtest::PumpUntil([w] { return !w->InstanceLockHeld(); });
+      testsupport::PumpUntil([w] { return !w->InstanceLockHeld(); });
       handlesAtRelease = sim::OpenHandles();
       pcPresentAtRelease = sim::PcPresent();
       lockWasReleased = true;
@@ -138,7 +138,7 @@ TEST_F(ProgramRun, ARestartHoldsTheSingleInstanceLockUntilTheDeviceIsClosed) {
       w->SendMessage(WM_DISPLAYCHANGE, 0, 0);
       heldAfterTheChange = w->InstanceLockHeld();
       handlesAfterTheChange = sim::OpenHandles();
-      mwtest::PumpUntil([w] { return !w->InstanceLockHeld(); });
+      testsupport::PumpUntil([w] { return !w->InstanceLockHeld(); });
       handlesAtRelease = sim::OpenHandles();
       return true;
     });

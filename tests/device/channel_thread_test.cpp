@@ -9,6 +9,7 @@
 #include "hid_standin.h"
 #include "platform/appmsg.h"
 #include "test_support.h"
+#include "tests/support/wait.h"
 
 using hidstub::Bytes;
 
@@ -17,13 +18,15 @@ namespace {
 class ChannelThreadTest : public devtest::ChannelTest {
  protected:
   static void EchoResponder() { devtest::EchoResponder(); }
-  std::vector<hidstub::Event> WaitForEvents(size_t n) {
+  std::vector<hidstub::Event> WaitForEvents(size_t n, std::source_location where = std::source_location::current()) {
     std::vector<hidstub::Event> got;
-    while (got.size() < n) {
-      auto more = hidstub::TakeEvents();
-      got.insert(got.end(), more.begin(), more.end());
-      if (got.size() < n) std::this_thread::yield();
-    }
+    testsupport::SleepUntil(
+        [&] {
+          auto more = hidstub::TakeEvents();
+          got.insert(got.end(), more.begin(), more.end());
+          return got.size() >= n;
+        },
+        "the worker's events", where);
     return got;
   }
 };
@@ -45,7 +48,7 @@ TEST_F(ChannelThreadTest, TheWorkerSendsEachQueuedCommandAndReadsItsReply) {
     EXPECT_GT(reqs[i].firstResult, 0);
   }
   // Each reply was decoded by the worker's own read.
-  while (dispatcher_.Pending() < 3) std::this_thread::yield();
+  testsupport::SleepUntil([&] { return dispatcher_.Pending() >= 3; }, "the three decoded replies");
   auto msgs = dispatcher_.Take();
   ASSERT_EQ(msgs.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(msgs[i].lp, subs[i]);
@@ -89,7 +92,7 @@ TEST_F(ChannelThreadTest, DestructionDiscardsWhatIsStillQueued) {
   });
   channel_->EnableCmdQueue();
   channel_->Mute_Ctrl(1, false);
-  while (!inside.load()) std::this_thread::yield();
+  testsupport::SleepUntil([&] { return inside.load(); }, "the worker's first read");
   channel_->Main_Volume_Ctrl(1, false);
   channel_->Main_Volume_Ctrl(2, false);
   channel_->Main_Volume_Ctrl(3, false);

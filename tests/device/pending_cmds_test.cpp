@@ -11,6 +11,7 @@
 #include "device/protocol.h"
 #include "hid_standin.h"
 #include "test_support.h"
+#include "tests/support/wait.h"
 
 using hidstub::Bytes;
 using zdev::McuCmd;
@@ -114,7 +115,7 @@ TEST_F(WorkerDropTest, CommandsQueuedWhileTheWorkerWaitsLeaveOnlyTheNewestPerTar
   });
   channel_->EnableCmdQueue();
   channel_->Mute_Ctrl(1, false);
-  while (!inside.load()) std::this_thread::yield();
+  testsupport::SleepUntil([&] { return inside.load(); }, "the worker's first read");
   for (int i = 1; i <= 50; ++i) {
     channel_->EQ_Ctrl(0, 0, 0, 5, 1000, 5.8f, static_cast<float>(i) / 10.0f, false);
     channel_->EQ_Ctrl(0, 0, 1, 5, 1000, 5.8f, static_cast<float>(i) / 10.0f, false);
@@ -124,7 +125,7 @@ TEST_F(WorkerDropTest, CommandsQueuedWhileTheWorkerWaitsLeaveOnlyTheNewestPerTar
   channel_->EQ_Ctrl(0, 0, 2, 7, 500, 5.8f, 3.0f, false);
   channel_->EQ_Ctrl(0, 0, 2, 7, 500, 5.8f, 4.0f, false);
   release.store(true);
-  while (!channel_->IsCmdQueueIdle()) std::this_thread::yield();
+  testsupport::SleepUntil([&] { return channel_->IsCmdQueueIdle(); }, "the queue to drain");
   hidstub::SetReadHook(nullptr);
   const auto writes = hidstub::TakeWrites();
   // Written: the mute, the last value of each band of the drag, the reset, the last

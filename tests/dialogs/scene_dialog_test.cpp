@@ -43,7 +43,7 @@ void TypeInto(CWindowWnd* w, const std::u16string& text) {
 // Waits inside the running dialog until `done` holds, then closes the dialog with its
 // "cancel_btn" (which logs and closes with 0).
 void FinishAndExit(CWindowWnd* dlg, const std::function<bool()>& done) {
-  coretest::PumpUntil(done);
+  testsupport::PumpUntil(done);
   ClickName(dlg, u"cancel_btn");
 }
 
@@ -221,7 +221,7 @@ TEST_F(SceneDialog, ALoadWithoutAProcessorLeavesTheCommandQueueOff) {
     ClickName(notice, u"confirm_btn");
   });
   ASSERT_TRUE(m().StartSceneThread(LoadSenceThread));
-  coretest::PumpUntil([&] { return !m().sceneWorkers.Busy() && !notices.empty(); });
+  testsupport::PumpUntil([&] { return !m().sceneWorkers.Busy() && !notices.empty(); });
   // Edits made now are dropped, not queued for a processor that is not there, and the
   // user learns that nothing was loaded.
   EXPECT_EQ(m().cmdChannel.mQueueEnabled.load(), 0);
@@ -301,7 +301,7 @@ TEST_F(SceneDialog, ASecondOperationIsRefusedWhileOneRunsAndALateAcknowledgement
     ClickName(dlg, u"confirm_btn");
     // The box is gone while the save thread still waits for its first answer: saving
     // into scene 9 now asks nothing and starts nothing.
-    coretest::PumpUntil([&] { return m().sceneWorkers.Busy() && uitest::Find(dlg, u"listitem0") != nullptr; });
+    testsupport::PumpUntil([&] { return m().sceneWorkers.Busy() && uitest::Find(dlg, u"listitem0") != nullptr; });
     PickRow(dlg, 8);
     ClickName(dlg, u"confirm_btn");
     UiDriver::OnNextModal([&](CWindowWnd* notice) {
@@ -339,7 +339,7 @@ TEST_F(SceneDialog, ClosingTheWindowStopsAWriterInItsLongWait) {
   ASSERT_TRUE(m().StartSceneThread(SetWholeProfileThread));
   // Every scene is written and saved; the writer waits for the queue behind the silent
   // volume command.
-  coretest::PumpUntil([&] { return count(1, 0x02) == 1; });
+  testsupport::PumpUntil([&] { return count(1, 0x02) == 1; });
   EXPECT_EQ(count(2, 0x08), 10);
   EXPECT_TRUE(m().sceneWorkers.Busy());
   // The window closes and the manager goes with it; this returns only once the writer
@@ -364,7 +364,7 @@ TEST_F(SceneDialog, ClosingTheWindowWhileALoadWaitsForTheWindowEndsTheLoad) {
     for (const sim::Request& r : sim::ReceivedRequests()) n += r.mcmd == 2 && r.sub == 0x0B;
     return n;
   };
-  while (namesAsked() < 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  testsupport::SleepUntil([&] { return namesAsked() >= 10; }, "the ten scene names to be asked for");
   EXPECT_TRUE(m().sceneWorkers.Busy());
   wnd->Close();
   delete wnd;
