@@ -32,6 +32,7 @@
 #include "toolkit/manager.h"
 #include "toolkit/render.h"
 #include "bench/frame_reporter.h"
+#include "bench/wait.h"
 #include "toolkit/testing/ui_driver.h"
 #include "toolkit/window.h"
 
@@ -122,10 +123,12 @@ struct PaintCachesOff {
 // The band commands (EQ_Ctrl) the processor has received since its trace was cleared,
 // once everything queued has been written.
 int BandCommandsWritten(EqualizerManager& m) {
-  while (!m.cmdChannel.IsCmdQueueIdle()) {
-    UiDriver::Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  benchsupport::WaitUntil([&] { return m.cmdChannel.IsCmdQueueIdle(); },
+                          [] {
+                            UiDriver::Pump();
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                          },
+                          "the command queue to drain");
   int n = 0;
   for (const sim::Request& r : sim::ReceivedRequests()) n += r.mcmd == MCMD_DSP && r.sub == DSP_EQ_CH && r.op == OP_SET;
   return n;
