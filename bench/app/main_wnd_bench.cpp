@@ -147,7 +147,11 @@ void BM_StartUpToFirstPaintedFrame(benchmark::State& state) {
     const auto created = Clock::now();
     FirstPaintWatch watch(pm);
     PumpUntil([&] { return paintedInCreate || watch.Seen(); }, "the first painted frame");
-    total += std::chrono::duration<double>((paintedInCreate ? created : watch.At()) - t0).count();
+    // The read-all's loading box runs a loop of its own inside the pump, so the pump may
+    // return long after the first paint: the time shown is that of the paint itself.
+    const double firstPaint = std::chrono::duration<double>((paintedInCreate ? created : watch.At()) - t0).count();
+    total += firstPaint;
+    state.SetIterationTime(firstPaint);
     state.PauseTiming();
     PumpUntil([w] { return Connected(w); }, "the connection and its read-all");  // the read-all ends before the next round
     CloseMain(w);
@@ -157,7 +161,7 @@ void BM_StartUpToFirstPaintedFrame(benchmark::State& state) {
   state.counters["ms"] = perIter * 1000.0;
   state.counters["budget_ratio"] = perIter / 0.300;
 }
-BENCHMARK(BM_StartUpToFirstPaintedFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_StartUpToFirstPaintedFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 void BM_StartUpToEndOfReadAll(benchmark::State& state) {
   SetUp();
