@@ -147,8 +147,10 @@ void BandDragSteps(benchmark::State& state) {
     UiDriver::Move(scene.eq, to, true);
     UiDriver::Pump();  // the repaint of what the step changed
   }
-  // What the steps queued and the processor received: one band command for each of the
-  // two linked outputs per step.
+  // What the processor received of the steps: each step queues a band command for each of
+  // the two linked outputs, and while the link is busy a newer one replaces the queued one
+  // of its band, so at most two a step reach the processor (fewer when the steps outrun
+  // the link).
   const int written = BandCommandsWritten(scene.wnd->manager);
   UiDriver::Release(scene.eq, start);
   UiDriver::Pump();
