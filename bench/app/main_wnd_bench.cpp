@@ -230,8 +230,10 @@ void BM_FullPaintConnected(benchmark::State& state) {
   PumpUntil([w] { return Connected(w); }, "the connection and its read-all");
   CPaintManagerUI* pm = w->GetPaintManager();
   pm->UpdateLayout();
-  QImage image(1230, 650, QImage::Format_ARGB32_Premultiplied);
-  const RECT all{0, 0, 1230, 650};
+  // The whole window at its scale (3690 x 1950 at the top step, not its 100 % size).
+  const SIZE size = pm->GetClientSize();
+  QImage image(size.cx, size.cy, QImage::Format_ARGB32_Premultiplied);
+  const RECT all{0, 0, size.cx, size.cy};
   double total = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -242,6 +244,7 @@ void BM_FullPaintConnected(benchmark::State& state) {
   }
   const double perIter = total / static_cast<double>(state.iterations());
   state.counters["frame_ratio"] = perIter / (1.0 / 60.0);
+  state.counters["width"] = size.cx;
   CloseMain(w);
   CRenderEngine::SetCaching(true);
 }
