@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QThread>
 #include <QWidget>
+#include <malloc.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -417,6 +418,9 @@ void CPaintManagerUI::SetDPI(int iDPI) {
     // scale they are large, so they go now instead of when the cache is full.
     CRenderEngine::ClearCaches();
     ResizeForDpi(oldScale);
+    // What the old scale's images, fonts and layout held goes back to the system rather
+    // than staying with the allocator for sizes this window no longer uses.
+    ::malloc_trim(0);
   }
   m_bUpdateNeeded = true;
   if (m_pRoot) m_pRoot->NeedUpdate();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/sim/sim_host.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -322,10 +323,7 @@ TEST(SimEnvironment, UnpluggedStartCanPlugItselfIn) {
   sim::Reset(o);
   EXPECT_FALSE(sim::IsPresent());
   std::vector<WPARAM> arrived;
-  while (arrived.empty()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    arrived = notices.Take();
-  }
+  testsupport::SleepUntil([&] { return !(arrived = notices.Take()).empty(); }, "the arrival notice");
   EXPECT_EQ(arrived, std::vector<WPARAM>{DBT_DEVICEARRIVAL});
   EXPECT_TRUE(sim::IsPresent());
 }
