@@ -91,9 +91,9 @@ Step Click(const char16_t* name) {
   };
 }
 
-// Opens a menu by its button and clicks one of its items. A menu closes when the focus
-// leaves it (on a loaded machine the main window's own activation may still arrive after
-// the menu has opened): the step then opens it again on the next tick.
+// Opens a menu by its button and clicks one of its items at once. A menu closes when the
+// focus leaves it, and on a loaded machine a focus change still on its way can close it
+// before a later tick; a step that finds no menu opens it again.
 Step PickItem(const char16_t* button, const char16_t* item) {
   return [button, item](CMainWnd* w) {
     if (CMenuWnd::OpenMenus().empty()) UiDriver::Click(uitest::Find(w, button));
