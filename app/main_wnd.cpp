@@ -137,8 +137,13 @@ void CMainWnd::InitWindow() {
   // 1. The channel strips, built into their container with this window's callback.
   if (auto* box = dynamic_cast<CContainerUI*>(m_pm.FindControl(u"channel_settings"))) {
     CDialogBuilder builder;
-    if (CControlUI* strips = builder.Create(u"xml/channel_settings.xml", {}, this, &m_pm, box))
-      m_pm.InitControls(strips, box);
+    CControlUI* strips = builder.Create(u"xml/channel_settings.xml", {}, this, &m_pm, box);
+    if (!strips) {
+      // The window cannot work without them: the program closes before it connects.
+      CPaintManagerUI::ReportLayoutFailure(u"xml/channel_settings.xml");
+      return;
+    }
+    m_pm.InitControls(strips, box);
   }
   // 2. No maximise box and no sizing border.
   SetStyle(GetStyle() & ~(WS_MAXIMIZEBOX | WS_THICKFRAME));

@@ -12,7 +12,6 @@ using namespace zdev;
 
 namespace {
 constexpr std::size_t kQueueCapacity = 256;
-constexpr std::uint32_t kIdlePollMs = 5;
 }  // namespace
 
 HidCmdChannel::HidCmdChannel() : mCmdQueue(kQueueCapacity) {
@@ -24,6 +23,7 @@ HidCmdChannel::HidCmdChannel() : mCmdQueue(kQueueCapacity) {
 
 HidCmdChannel::~HidCmdChannel() {
   mRunning.store(0);
+  WakeWorker();
   mWorker->Join();
   delete mWorker;
   mWorker = nullptr;
@@ -55,7 +55,7 @@ void HidCmdChannel::RunWorker() {
   while (mRunning.load(std::memory_order_relaxed) == 1) {
     TakeQueued(pending);
     if (!pending.TakeFront(cmd)) {
-      Sleep(kIdlePollMs);
+      WaitForWork();
       continue;
     }
     LogQueuedCmd(cmd);
@@ -82,6 +82,20 @@ void HidCmdChannel::RunWorker() {
   WriteLog(u"McuCmdThread end\n");
 }
 
+void HidCmdChannel::WakeWorker() {
+  {
+    std::lock_guard<std::mutex> lock(mWakeLock);
+    mWakePending = true;
+  }
+  mWake.notify_one();
+}
+
+void HidCmdChannel::WaitForWork() {
+  std::unique_lock<std::mutex> lock(mWakeLock);
+  mWake.wait(lock, [this] { return mWakePending; });
+  mWakePending = false;
+}
+
 void HidCmdChannel::TakeQueued(PendingCmds& pending) {
   McuCmd cmd;
   while (mCmdQueue.try_dequeue(cmd)) {
@@ -93,13 +107,18 @@ void HidCmdChannel::TakeQueued(PendingCmds& pending) {
 }
 
 bool HidCmdChannel::Enqueue(const McuCmd& cmd) {
-  std::lock_guard<std::mutex> producer(mProducerLock);
-  // Counted before it becomes visible to the worker, so the count never reads 0 while a
-  // command waits or is in flight.
-  mQueuedCommands.fetch_add(1, std::memory_order_acq_rel);
-  if (mCmdQueue.enqueue(cmd)) return true;
-  mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
-  return false;
+  {
+    std::lock_guard<std::mutex> producer(mProducerLock);
+    // Counted before it becomes visible to the worker, so the count never reads 0 while a
+    // command waits or is in flight.
+    mQueuedCommands.fetch_add(1, std::memory_order_acq_rel);
+    if (!mCmdQueue.enqueue(cmd)) {
+      mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
+      return false;
+    }
+  }
+  WakeWorker();
+  return true;
 }
 
 int HidCmdChannel::SendMalloced(std::uint8_t mcmd, std::uint8_t subcmd, std::uint8_t optype, std::uint8_t* payload,

@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <condition_variable>
 #include <mutex>
 #include <span>
 #include <string>
@@ -134,7 +135,10 @@ class HidCmdChannel {
   static std::string ToAnsiString(const char16_t* wide);
 
   // ---- Queue and worker -------------------------------------------------------------
-  void EnableCmdQueue() { mQueueEnabled.store(1, std::memory_order_relaxed); }
+  void EnableCmdQueue() {
+    mQueueEnabled.store(1, std::memory_order_relaxed);
+    WakeWorker();
+  }
   void DisableCmdQueue() { mQueueEnabled.store(0, std::memory_order_relaxed); }
   // True when no queued command waits and the worker is not sending or reading one; the
   // firmware upgrade waits for this (with the queue disabled) before it takes the device.
@@ -376,6 +380,10 @@ class HidCmdChannel {
   void StepShadowFrames(std::uint8_t b);
   bool ReadsInterrupted() const;
   bool Enqueue(const zdev::McuCmd& cmd);
+  // Wakes the worker when it sleeps on an empty queue.
+  void WakeWorker();
+  // Sleeps until WakeWorker is called, or returns at once when it was called meanwhile.
+  void WaitForWork();
 
   // Builder helpers.
   void PerChannelBytes(std::uint8_t sub, const char16_t* lineFormat, std::uint8_t scene, std::uint8_t source,
@@ -402,6 +410,12 @@ class HidCmdChannel {
   std::recursive_mutex mRequestLock;
   std::mutex mProducerLock;
   zdev::CmdQueue mCmdQueue;
+  // The idle worker sleeps on mWake until a producer queues a command, the queue is
+  // enabled or the channel stops; mWakePending (under mWakeLock) keeps a wake-up that
+  // comes between its empty look at the queue and its wait.
+  std::mutex mWakeLock;
+  std::condition_variable mWake;
+  bool mWakePending = false;
   // Commands queued and not yet finished by the worker (sent and their reply read).
   std::atomic<std::int32_t> mQueuedCommands{0};
   std::atomic<std::uint32_t> mQueuedFailures{0};

@@ -530,6 +530,10 @@ int ShowAutoCalWnd(HWND parent, EqualizerManager* manager) {
   int result = 0;
   DuiLib::RunOnUiThread([&] {
     dialog->Create(parent, u"updatefwwnd", WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW);
+    if (!dialog->GetHWND()) {  // its layout could not be loaded: the program is closing
+      dialog->OnFinalMessage(nullptr);
+      return;
+    }
     SetOpenWnd(dialog->GetHWND());
     dialog->CenterWindow();
     if (parent) ::SendMessage(parent, WM_SYSCOMMAND, SC_MINIMIZE, 0);

@@ -152,7 +152,7 @@ void CUpdateFwWnd::Upg_GetOpenFileName() {
   filter.push_back(u'\0');
   std::u16string cwd;
   if (char* d = ::getcwd(nullptr, 0)) {
-    cwd = wstr::Utf8ToWide(d);
+    cwd = wstr::PathToWide(d);
     std::free(d);
   }
   OPENFILENAMEW ofn;
@@ -249,7 +249,7 @@ LRESULT CUpdateFwWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL
         if (m_rename) {
           const std::u16string bak = m_path + u"_bak";
           // A name that no longer fits a path field is left as it is, as is a failed rename.
-          if (bak.size() < fw::kPathUnits) RenameKeepingTarget(wstr::WideToUtf8(m_path), wstr::WideToUtf8(bak));
+          if (bak.size() < fw::kPathUnits) RenameKeepingTarget(wstr::WideToPath(m_path), wstr::WideToPath(bak));
         }
       } else if (m_engine && m_engine->LinkLost()) {
         // Neither the file nor the transfer is to blame: the processor is gone.

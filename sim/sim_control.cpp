@@ -48,6 +48,7 @@ Options OptionsFromEnvironment() {
   if (EnvInt("ZIVRA_SIM_REBOOT_MS", n) && n >= 0) o.reboot_ms = n;
   if (EnvInt("ZIVRA_SIM_PLUG_MS", n) && n >= 0) o.plug_after_ms = n;
   if (const char* v = std::getenv("ZIVRA_SIM_TRACE")) o.trace_path = v;
+  o.keep_trace = false;
   return o;
 }
 

@@ -32,11 +32,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <source_location>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "app/shell/language_texts.h"
 #include "app/main_wnd.h"
+#include "bench/wait.h"
 #include "eqgraph/ui_equalizer.h"
 #include "app/shell/skin_setup.h"
 #include "eqgraph/sbutton.h"
@@ -59,6 +62,7 @@ void SetUp() {
   InitResource();
   sim::Options o;  // the demo's timing: one report per 1 ms frame each way
   o.reboot_ms = 0;
+  o.keep_trace = false;  // as the demo's processor
   sim::Reset(o);
   CMainWnd::Settings().instanceName = "QUENDALINK_zivra dsp bench " + std::to_string(::getpid());
 }
@@ -68,12 +72,17 @@ bool Connected(CMainWnd* w) {
   return m.mBtnConnect && m.mBtnConnect->IsSelected() && m.cmdChannel.IsConnected();
 }
 
-void PumpUntil(const std::function<bool()>& pred) {
-  while (!pred()) {
-    driver::UiDriver::Pump();
-    if (!pred()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+void PumpUntil(const std::function<bool()>& pred, std::string_view what,
+               std::source_location where = std::source_location::current()) {
+  benchsupport::WaitUntil(
+      pred,
+      [&] {
+        driver::UiDriver::Pump();
+        if (!pred()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      },
+      what, where);
 }
+
 
 CMainWnd* OpenMain() {
   auto* w = new CMainWnd();
@@ -85,7 +94,7 @@ CMainWnd* OpenMain() {
 void CloseMain(CMainWnd* w) {
   const HWND h = w->GetHWND();
   w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-  PumpUntil([h] { return !::IsWindow(h); });
+  PumpUntil([h] { return !::IsWindow(h); }, "the main window to close");
   driver::UiDriver::Pump();
   PostQuitMessage(0);
   driver::UiDriver::Pump();
@@ -138,10 +147,14 @@ void BM_StartUpToFirstPaintedFrame(benchmark::State& state) {
     const bool paintedInCreate = pm->GetPaintCount() > 0;
     const auto created = Clock::now();
     FirstPaintWatch watch(pm);
-    PumpUntil([&] { return paintedInCreate || watch.Seen(); });
-    total += std::chrono::duration<double>((paintedInCreate ? created : watch.At()) - t0).count();
+    PumpUntil([&] { return paintedInCreate || watch.Seen(); }, "the first painted frame");
+    // The read-all's loading box runs a loop of its own inside the pump, so the pump may
+    // return long after the first paint: the time shown is that of the paint itself.
+    const double firstPaint = std::chrono::duration<double>((paintedInCreate ? created : watch.At()) - t0).count();
+    total += firstPaint;
+    state.SetIterationTime(firstPaint);
     state.PauseTiming();
-    PumpUntil([w] { return Connected(w); });  // the read-all ends before the next round
+    PumpUntil([w] { return Connected(w); }, "the connection and its read-all");  // the read-all ends before the next round
     CloseMain(w);
     state.ResumeTiming();
   }
@@ -149,7 +162,7 @@ void BM_StartUpToFirstPaintedFrame(benchmark::State& state) {
   state.counters["ms"] = perIter * 1000.0;
   state.counters["budget_ratio"] = perIter / 0.300;
 }
-BENCHMARK(BM_StartUpToFirstPaintedFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_StartUpToFirstPaintedFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 void BM_StartUpToEndOfReadAll(benchmark::State& state) {
   SetUp();
@@ -157,7 +170,7 @@ void BM_StartUpToEndOfReadAll(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = Clock::now();
     CMainWnd* w = OpenMain();
-    PumpUntil([w] { return Connected(w); });
+    PumpUntil([w] { return Connected(w); }, "the connection and its read-all");
     total += std::chrono::duration<double>(Clock::now() - t0).count();
     state.PauseTiming();
     CloseMain(w);
@@ -179,7 +192,7 @@ void ChangeDpi(CMainWnd* w, int dpi) {
   driver::UiDriver::Click(button);
   // The window takes the DPI asked for, or the largest step below it at which it fits its
   // screen, during the click; the platform then paints it at that size.
-  PumpUntil([&] { return pm->GetPaintCount() > painted; });
+  PumpUntil([&] { return pm->GetPaintCount() > painted; }, "the next paint");
   driver::UiDriver::Pump();
 }
 
@@ -190,7 +203,7 @@ void BM_ResidentMemoryAfterReadAll(benchmark::State& state) {
   int scale = 0;
   for (auto _ : state) {
     CMainWnd* w = OpenMain();
-    PumpUntil([w] { return Connected(w); });
+    PumpUntil([w] { return Connected(w); }, "the connection and its read-all");
     driver::UiDriver::Pump();
     scale = w->GetPaintManager()->GetDPIObj()->GetScale();
     if (roundTrip) {
@@ -214,11 +227,13 @@ void BM_FullPaintConnected(benchmark::State& state) {
   CRenderEngine::SetCaching(caches);
   if (!caches) CRenderEngine::ClearCaches();
   CMainWnd* w = OpenMain();
-  PumpUntil([w] { return Connected(w); });
+  PumpUntil([w] { return Connected(w); }, "the connection and its read-all");
   CPaintManagerUI* pm = w->GetPaintManager();
   pm->UpdateLayout();
-  QImage image(1230, 650, QImage::Format_ARGB32_Premultiplied);
-  const RECT all{0, 0, 1230, 650};
+  // The whole window at its scale (3690 x 1950 at the top step, not its 100 % size).
+  const SIZE size = pm->GetClientSize();
+  QImage image(size.cx, size.cy, QImage::Format_ARGB32_Premultiplied);
+  const RECT all{0, 0, size.cx, size.cy};
   double total = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -229,6 +244,7 @@ void BM_FullPaintConnected(benchmark::State& state) {
   }
   const double perIter = total / static_cast<double>(state.iterations());
   state.counters["frame_ratio"] = perIter / (1.0 / 60.0);
+  state.counters["width"] = size.cx;
   CloseMain(w);
   CRenderEngine::SetCaching(true);
 }
@@ -236,6 +252,11 @@ void BM_FullPaintConnected(benchmark::State& state) {
 BENCHMARK(BM_FullPaintConnected)->ArgName("caches")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 #ifndef ZIVRA_BENCH_TOP_DPI
+void SleepUntil(const std::function<bool()>& pred, std::string_view what,
+                std::source_location where = std::source_location::current()) {
+  benchsupport::WaitUntil(pred, [] { std::this_thread::sleep_for(std::chrono::microseconds(100)); }, what, where);
+}
+
 // The time one queued band command takes on the link when the queue is never empty: the
 // round trip of a report each way on the simulated USB frames.
 double LinkFloorMs(EqualizerManager& m) {
@@ -244,7 +265,7 @@ double LinkFloorMs(EqualizerManager& m) {
   for (int i = 0; i < kCommands; ++i)
     m.cmdChannel.EQ_Ctrl(0, 0, static_cast<std::uint8_t>(i % 6), static_cast<std::uint8_t>(i / 6), 1000, 5.8f, 0.0f,
                          false);
-  while (!m.cmdChannel.IsCmdQueueIdle()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  SleepUntil([&] { return m.cmdChannel.IsCmdQueueIdle(); }, "the command queue to drain");
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kCommands;
 }
 
@@ -270,7 +291,7 @@ void BM_DragAtPointerRate(benchmark::State& state) {
       });
     }
     CMainWnd* w = OpenMain();
-    PumpUntil([w] { return Connected(w); });
+    PumpUntil([w] { return Connected(w); }, "the connection and its read-all");
     driver::UiDriver::Pump();
     EqualizerManager& m = w->Manager();
     const double floorMs = LinkFloorMs(m);
@@ -299,13 +320,16 @@ void BM_DragAtPointerRate(benchmark::State& state) {
     driver::UiDriver::Release(eq, at);
     const auto released = Clock::now();
     // The last value is what the window holds for the band (of both outputs when linked).
+    // The sweep passes that value again and again, so holding it is not enough: the
+    // processor is settled once it holds it and nothing queued is left to change it.
     const float held = m.currentProfile.channels[0].eqArray[kBand].gain;
     auto holds = [&] {
       const sim::Settings s = sim::LiveSettings();
       const bool first = std::fabs(s.ch[0].bands[kBand].GainDb() - held) < 1e-4;
       return first && (!linked || std::fabs(s.ch[1].bands[kBand].GainDb() - held) < 1e-4);
     };
-    while (!holds()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    SleepUntil([&] { return m.cmdChannel.IsCmdQueueIdle() && holds(); },
+               "the processor to hold the last value of the drag with nothing left queued");
     const double settleMs = std::chrono::duration<double, std::milli>(Clock::now() - released).count();
     state.counters["moves_per_s"] = kMoves / (dragMs / 1000.0);
     state.counters["written"] = written;

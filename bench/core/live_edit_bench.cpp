@@ -32,6 +32,7 @@
 #include "toolkit/manager.h"
 #include "toolkit/render.h"
 #include "bench/frame_reporter.h"
+#include "bench/wait.h"
 #include "toolkit/testing/ui_driver.h"
 #include "toolkit/window.h"
 
@@ -122,10 +123,12 @@ struct PaintCachesOff {
 // The band commands (EQ_Ctrl) the processor has received since its trace was cleared,
 // once everything queued has been written.
 int BandCommandsWritten(EqualizerManager& m) {
-  while (!m.cmdChannel.IsCmdQueueIdle()) {
-    UiDriver::Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  benchsupport::WaitUntil([&] { return m.cmdChannel.IsCmdQueueIdle(); },
+                          [] {
+                            UiDriver::Pump();
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                          },
+                          "the command queue to drain");
   int n = 0;
   for (const sim::Request& r : sim::ReceivedRequests()) n += r.mcmd == MCMD_DSP && r.sub == DSP_EQ_CH && r.op == OP_SET;
   return n;
@@ -144,8 +147,10 @@ void BandDragSteps(benchmark::State& state) {
     UiDriver::Move(scene.eq, to, true);
     UiDriver::Pump();  // the repaint of what the step changed
   }
-  // What the steps queued and the processor received: one band command for each of the
-  // two linked outputs per step.
+  // What the processor received of the steps: each step queues a band command for each of
+  // the two linked outputs, and while the link is busy a newer one replaces the queued one
+  // of its band, so at most two a step reach the processor (fewer when the steps outrun
+  // the link).
   const int written = BandCommandsWritten(scene.wnd->manager);
   UiDriver::Release(scene.eq, start);
   UiDriver::Pump();

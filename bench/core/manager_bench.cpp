@@ -15,12 +15,15 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <source_location>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "app/main_wnd_dispatch.h"
 #include "app/shell/language_texts.h"
 #include "app/shell/skin_setup.h"
+#include "bench/wait.h"
 #include "core/control_util.h"
 #include "core/equalizer_manager.h"
 #include "platform/appmsg.h"
@@ -76,8 +79,9 @@ class HostWindow : public WindowImplBase {
   CMenuWnd* menu_ = nullptr;  // nothing here opens a menu
 };
 
-void PumpUntil(const std::function<bool()>& pred) {
-  while (!pred()) driver::UiDriver::Pump();
+void PumpUntil(const std::function<bool()>& pred, std::string_view what,
+               std::source_location where = std::source_location::current()) {
+  benchsupport::WaitUntil(pred, [] { driver::UiDriver::Pump(); }, what, where);
 }
 
 void SetUpSkin() {
@@ -106,7 +110,7 @@ void BM_ReadAll(benchmark::State& state) {
   EqualizerManager& m = w.manager;
   for (auto _ : state) {
     m.ConnectDevice(false);
-    PumpUntil([&] { return ctl::IsSelected(m.mBtnConnect); });
+    PumpUntil([&] { return ctl::IsSelected(m.mBtnConnect); }, "the connection");
     state.PauseTiming();
     if (m.currentProfile.model != 19) state.SkipWithError("the read-all did not connect");
     m.DisconnectDevice();

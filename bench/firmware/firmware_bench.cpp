@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/wait.h"
 #include "device/hid_cmd_channel.h"
 #include "firmware/upgrade_engine.h"
 #include "platform/recording_dispatcher.h"
@@ -68,7 +69,7 @@ void BM_TransferAgainstFrameFloor(benchmark::State& state) {
     // Both transfers end in a restart, which leaves the bus at the next frame: let it
     // pass, then open the device again.
     usleep(20000);
-    while (!sim::IsPresent()) usleep(1000);
+    benchsupport::WaitUntil([] { return sim::IsPresent(); }, [] { usleep(1000); }, "the processor after its restart");
     sim::SetBootMode(true);
     channel.OpenHIDDevice();
     channel.Hand_Connect();

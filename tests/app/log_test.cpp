@@ -133,6 +133,26 @@ TEST_F(LogTest, WithoutTheSwitchFileNothingIsWrittenAnywhere) {
   ASSERT_EQ(chdir(old), 0);
 }
 
+// A working folder whose name is not UTF-8 is found byte for byte: its savelog.ini turns
+// logging on and save.log is made in that very folder.
+TEST_F(LogTest, AWorkingFolderNamedInBytesThatAreNotUtf8) {
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  const std::string folder = dir_ + "/caf\xe9 \xff\x80";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  { std::ofstream("savelog.ini"); }
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(InitLogFromWorkingDirectory());
+  testing::internal::GetCapturedStdout();
+  CloseLog();
+  EXPECT_EQ(access((folder + "/save.log").c_str(), F_OK), 0);
+  ASSERT_EQ(chdir(old), 0);
+  unlink((folder + "/save.log").c_str());
+  unlink((folder + "/savelog.ini").c_str());
+  rmdir(folder.c_str());
+}
+
 // A save.log planted as a link or as something other than a plain file is never written
 // through; the log stays off and says why on standard error.
 TEST_F(LogTest, OnlyAPlainFileOfItsOwnIsOpened) {

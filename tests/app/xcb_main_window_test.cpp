@@ -45,11 +45,12 @@ class XcbMainWindow : public mwtest::MainWindowTest {
     // Wait for the server to have the window where the program put it.
     const RECT want = wnd_->GetWindowRect();
     QRect shown;
-    for (;;) {
-      shown = xvfb::WindowOnScreen(host->winId());
-      if (shown == QRect(want.left, want.top, want.right - want.left, want.bottom - want.top)) break;
-      xvfb::Settle();
-    }
+    testsupport::WaitUntil(
+        [&] {
+          shown = xvfb::WindowOnScreen(host->winId());
+          return shown == QRect(want.left, want.top, want.right - want.left, want.bottom - want.top);
+        },
+        [] { xvfb::Settle(); }, "the server to show the window where the program put it");
     EXPECT_TRUE(kScreen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
                                          << shown.height();
     EXPECT_EQ(shown.width(), 1230 * percent / 100);

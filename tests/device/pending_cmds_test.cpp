@@ -42,11 +42,17 @@ TEST(PendingCmds, WhichCommandsSupersedeWhich) {
   otherChannel[2] = 3;
   Bytes otherScene = band;
   otherScene[0] = 4;
+  Bytes otherSource = band;
+  otherSource[1] = 2;
   const TargetCase cases[] = {
       {"the same band, another gain", Cmd(1, 0x06, OP_SET, band), Cmd(1, 0x06, OP_SET, otherGain), true},
       {"another band", Cmd(1, 0x06, OP_SET, band), Cmd(1, 0x06, OP_SET, otherBand), false},
       {"another channel", Cmd(1, 0x06, OP_SET, band), Cmd(1, 0x06, OP_SET, otherChannel), false},
       {"another scene", Cmd(1, 0x06, OP_SET, band), Cmd(1, 0x06, OP_SET, otherScene), false},
+      {"another source", Cmd(1, 0x06, OP_SET, band), Cmd(1, 0x06, OP_SET, otherSource), false},
+      {"a delay of a longer range from the same channel", Cmd(1, 0x07, OP_SET, {0, 0, 2, 2, 1, 0, 0}),
+       Cmd(1, 0x07, OP_SET, {0, 0, 2, 3, 1, 0, 0, 1, 0, 0}), false},
+      {"the mute of another channel", Cmd(1, 0x09, OP_SET, {0, 0, 2, 2, 1}), Cmd(1, 0x09, OP_SET, {0, 0, 3, 3, 1}), false},
       {"the same filter", Cmd(1, 0x05, OP_SET, {0, 0, 1, 2, 1, 0, 80, 2}), Cmd(1, 0x05, OP_SET, {0, 0, 1, 2, 1, 0, 90, 2}),
        true},
       {"the other filter", Cmd(1, 0x05, OP_SET, {0, 0, 1, 2, 1, 0, 80, 2}), Cmd(1, 0x05, OP_SET, {0, 0, 1, 1, 1, 0, 80, 2}),

@@ -253,15 +253,22 @@ TEST_F(ForceUpdate, TheUsersCloseWaitsForTheTransferAndTheProgramsCloseStopsIt) 
   const auto mcu = tmp_.Write("MCU_UPG.bin", fwimage::TestImage(14 + 640, 1, 19, 1));
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     auto* dlg = dynamic_cast<CForceUpdateWnd*>(w);
-    uitest::Click(w, u"update_btn");
-    ASSERT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips").find(u"%") != std::u16string::npos; }));
-    // The system menu's close and Alt+F4 while blocks are sent: nothing happens.
-    w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-    DuiLib::driver::UiDriver::Key(w, VK_F4, false, true);
-    DuiLib::driver::UiDriver::Pump();
+    bool sawProgress = false;
+    {
+      // Every text the window shows, also one the next message replaces at once.
+      testsupport::EachEvent watch(
+          [&] { sawProgress = sawProgress || uitest::Text(w, u"update_tips").find(u"%") != std::u16string::npos; });
+      uitest::Click(w, u"update_btn");
+      // The system menu's close and Alt+F4 while the transfer runs (its worker has
+      // started and the window has not taken it back yet): nothing happens.
+      EXPECT_TRUE(dlg->WorkerRunning());
+      w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+      DuiLib::driver::UiDriver::Key(w, VK_F4, false, true);
+      EXPECT_NE(CWindowWnd::FromHandle(w->GetHWND()), nullptr);
+      EXPECT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == Lang(u"${update_reboot_mcu}"); }));
+    }
+    EXPECT_TRUE(sawProgress);
     EXPECT_NE(CWindowWnd::FromHandle(w->GetHWND()), nullptr);
-    EXPECT_TRUE(dlg->WorkerRunning());
-    EXPECT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == Lang(u"${update_reboot_mcu}"); }));
     EXPECT_TRUE(sim::Image(sim::ImageKind::kMcu).complete);
     // It waits for the processor to come back (nothing connects it here): the program
     // closes it.
@@ -283,7 +290,8 @@ TEST_F(ForceUpdate, TheUsersCloseWaitsForTheTransferAndTheProgramsCloseStopsIt) 
   sim::AddFault(silent);
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     uitest::Click(w, u"update_btn");
-    ASSERT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips").find(u"%") != std::u16string::npos; }));
+    // The transfer stops at the silent block; a failed wait still closes the window.
+    EXPECT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips").find(u"%") != std::u16string::npos; }));
     w->Close(0);
     // The window stays until the stopped transfer has ended.
     EXPECT_NE(CWindowWnd::FromHandle(w->GetHWND()), nullptr);

@@ -21,11 +21,13 @@ namespace fwtest {
 
 using fwimage::Bytes;
 
-// A folder of its own for one test, removed with its files afterwards.
+// A folder of its own for one test, removed with its files afterwards: in `base` when
+// given, otherwise in TMPDIR (or /tmp).
 class TempFolder {
  public:
-  TempFolder() {
-    std::string t = (std::getenv("TMPDIR") && std::getenv("TMPDIR")[0] == '/' ? std::getenv("TMPDIR") : "/tmp");
+  explicit TempFolder(const char* base = nullptr) {
+    const char* env = std::getenv("TMPDIR");
+    std::string t = base ? base : (env && env[0] == '/' ? env : "/tmp");
     t += "/zivra-fwtest-XXXXXX";
     std::vector<char> buf(t.begin(), t.end());
     buf.push_back('\0');

@@ -79,12 +79,20 @@ TEST_F(MainWindowUpdate, ForcedUpdateFrom15_0CarriedOnByThePlugEvents) {
   });
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     uitest::Click(w, u"check_box_facotry");
-    uitest::Click(w, u"update_btn");
-    PumpUntil([&] {
-      const std::u16string t = uitest::Text(w, u"update_tips");
-      if (seen.empty() || seen.back() != t) seen.push_back(t);
-      return t == Lang(u"${update_finish}") || t == Lang(u"${update_fail}") || t == Lang(u"${load_fw_fail}");
-    });
+    {
+      // Every text the window shows, also one that the next message replaces at once.
+      auto note = [&] {
+        const std::u16string t = uitest::Text(w, u"update_tips");
+        if (seen.empty() || seen.back() != t) seen.push_back(t);
+      };
+      testsupport::EachEvent watch(note);
+      uitest::Click(w, u"update_btn");
+      PumpUntil([&] {
+        note();
+        const std::u16string t = seen.back();
+        return t == Lang(u"${update_finish}") || t == Lang(u"${update_fail}") || t == Lang(u"${load_fw_fail}");
+      });
+    }
     EXPECT_TRUE(wnd_->Manager().forceUpdateRunning.load());
     dialogDone = true;
     uitest::Click(w, u"closebtn");

@@ -74,7 +74,10 @@ class RenderUpdate : public fwtest::UpdateWindows, public ::testing::WithParamIn
 
 TEST_P(RenderUpdate, ManualWindowMidTransfer) {
   HoldAtBlock(4);
-  const auto image = tmp_.Write("ZIVRA_QN2751_FLASH_UPG.bin", fwimage::TestImage(14 + 500, 2, 19, 1));
+  // The window shows the image's whole path: a folder of a fixed length keeps that text
+  // as wide as the picture's checks expect, whatever TMPDIR the run was given.
+  const fwtest::TempFolder folder("/tmp");
+  const auto image = folder.Write("ZIVRA_QN2751_FLASH_UPG.bin", fwimage::TestImage(14 + 500, 2, 19, 1));
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     uitest::Click(w, u"update_btn");
     ASSERT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == u"50%"; }));

@@ -64,10 +64,7 @@ TEST_F(SimBus, RebootTakesItsTimeThenArrives) {
   EXPECT_EQ(hid_open(0x0483, 0x5750, nullptr), nullptr);
   // The arrival is announced from the simulator's timer once the reboot time has passed.
   std::vector<WPARAM> arrived;
-  while (arrived.empty()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    arrived = notices.Take();
-  }
+  testsupport::SleepUntil([&] { return !(arrived = notices.Take()).empty(); }, "the arrival notice");
   EXPECT_EQ(arrived, std::vector<WPARAM>{DBT_DEVICEARRIVAL});
   EXPECT_TRUE(sim::IsPresent());
   ASSERT_TRUE(host.Reopen());
@@ -323,7 +320,9 @@ TEST_F(SimBus, RequestsAcrossTimedReboots) {
     const auto giveUp = Clock::now() + testsupport::kHangGuard;
     for (; (attempts < 60 || answered < 10) && Clock::now() < giveUp; ++attempts) {
       hid_device* d = nullptr;
-      while (!(d = hid_open(0x0483, 0x5750, nullptr))) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      if (!testsupport::SleepUntil([&] { return (d = hid_open(0x0483, 0x5750, nullptr)) != nullptr; },
+                                   "the device to come back between reboots"))
+        break;
       const Bytes get = sim::BuildOutputReport(3, 0x08, sim::kOpSet, {});
       if (hid_write(d, get.data(), 65) == 65 && hid_read_timeout(d, buf.data(), 64, 20) == 64) {
         const std::vector<simtest::Frame> frames = simtest::ParseFrames(buf);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tests/sim_e2e/e2e_fixture.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -288,11 +289,8 @@ TEST_F(DeviceLink, QueuedSettersReachTheProcessor) {
   ch_->Mute_Ch_Ctrl(0, 0, 0, 5, mutes, false);
   ch_->EQ_Ctrl(0, 0, 3, 30, 16000, 2.0f, -6.0f, false);
   ch_->Main_Volume_Ctrl(26, false);
-  for (;;) {
-    const sim::Settings live = sim::LiveSettings();
-    if (live.main_volume_db == -20) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  testsupport::SleepUntil([] { return sim::LiveSettings().main_volume_db == -20; },
+                          "the processor to hold the queued main volume");
   ch_->Get_Mute_Ch(0, 0, 0, 5);
   ch_->Get_EQ(0, 0, 3, 30, 30);
   ch_->Get_Main_Volume();

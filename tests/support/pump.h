@@ -2,6 +2,10 @@
 // condition holds, bounded as every wait of the tests is (tests/support/wait.h).
 #pragma once
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
 #include <chrono>
 #include <functional>
 #include <source_location>
@@ -25,5 +29,24 @@ inline bool PumpUntil(const std::function<bool()>& pred, std::string_view what =
       },
       what, where);
 }
+
+// Calls fn() before each event the application handles, while it lives: every posted
+// window message is delivered in an event of its own, so fn() sees each state the UI
+// passes through, also those one pump goes through at once. fn() must not touch a window
+// that may be gone.
+class EachEvent : public QObject {
+ public:
+  explicit EachEvent(std::function<void()> fn) : fn_(std::move(fn)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~EachEvent() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent*) override {
+    fn_();
+    return false;
+  }
+
+ private:
+  std::function<void()> fn_;
+};
 
 }  // namespace testsupport
