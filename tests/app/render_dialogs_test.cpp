@@ -37,6 +37,8 @@ QImage RenderAt(int dpi, const QString& file, Launch launch, SIZE* layoutSize) {
     image = uitest::Render(w);
     for (const std::string& c : pictures::ControlsOutside(pm, image.size()))
       ADD_FAILURE() << file.toStdString() << ": outside: " << c;
+    for (const std::string& c : pictures::ControlsOutsideTheirParent(pm))
+      ADD_FAILURE() << file.toStdString() << ": cut by its parent: " << c;
     for (const std::string& c : pictures::TextsWiderThanTheirControl(pm))
       ADD_FAILURE() << file.toStdString() << ": text cut: " << c;
     image.save(OutDir() + QLatin1Char('/') + file);

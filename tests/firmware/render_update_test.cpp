@@ -74,6 +74,7 @@ class RenderUpdate : public fwtest::UpdateWindows, public ::testing::WithParamIn
       EXPECT_EQ(image.width(), layout.cx * s.percent / 100);
       EXPECT_EQ(image.height(), layout.cy * s.percent / 100);
       for (const std::string& c : pictures::ControlsOutside(pm, image.size())) ADD_FAILURE() << "outside: " << c;
+      for (const std::string& c : pictures::ControlsOutsideTheirParent(pm)) ADD_FAILURE() << "cut by its parent: " << c;
       for (const std::string& c : pictures::TextsWiderThanTheirControl(pm)) ADD_FAILURE() << "text cut: " << c;
       for (const char16_t* bar : halfBars) ExpectHalfFilled(image, uitest::Find(w, bar));
       image.save(OutDir() + QStringLiteral("/%1_%2_%3.png").arg(stem, Lang()).arg(s.percent));
