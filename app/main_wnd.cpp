@@ -100,6 +100,8 @@ CMainWnd::~CMainWnd() {
   CMenuWnd::DestroyMenu();
   // Nothing happens when the device is already closed.
   mEqualizerManager.cmdChannel.CloseHIDDevice(true);
+  // Held until the device is closed, so that no other copy can take the device before.
+  mInstanceMutex.Release();
   // The language tables must not ask a window that is gone.
   ConnectLanguageTexts(nullptr);
   RemoveVirtualWnd(u"mainpage");
@@ -135,8 +137,13 @@ void CMainWnd::InitWindow() {
   // 1. The channel strips, built into their container with this window's callback.
   if (auto* box = dynamic_cast<CContainerUI*>(m_pm.FindControl(u"channel_settings"))) {
     CDialogBuilder builder;
-    if (CControlUI* strips = builder.Create(u"xml/channel_settings.xml", {}, this, &m_pm, box))
-      m_pm.InitControls(strips, box);
+    CControlUI* strips = builder.Create(u"xml/channel_settings.xml", {}, this, &m_pm, box);
+    if (!strips) {
+      // The window cannot work without them: the program closes before it connects.
+      CPaintManagerUI::ReportLayoutFailure(u"xml/channel_settings.xml");
+      return;
+    }
+    m_pm.InitControls(strips, box);
   }
   // 2. No maximise box and no sizing border.
   SetStyle(GetStyle() & ~(WS_MAXIMIZEBOX | WS_THICKFRAME));
@@ -194,7 +201,9 @@ bool CMainWnd::RegisterDeviceNotify(const GUID& classGuid, HWND hWnd, HDEVNOTIFY
 // ---------------------------------------------------------------- window messages
 
 LRESULT CMainWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled) {
-  mInstanceMutex.Release();
+  // The close has closed the device; a device still open (a firmware transfer leaves the
+  // link to its engine) keeps the lock until the destructor has closed it.
+  if (!mEqualizerManager.cmdChannel.IsConnected()) mInstanceMutex.Release();
   bHandled = TRUE;
   return 0;
 }
@@ -317,10 +326,9 @@ void CMainWnd::RestartOnDisplayChange() {
   if (mRestartRequested) return;
   mRestartRequested = true;
   PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-  // The new copy must not be refused by the single-instance test.
-  mInstanceMutex.Release();
-  // The new copy itself is started by the start-up once this window is deleted, after
-  // the device was closed: two copies must never hold the processor at once.
+  // The single-instance lock goes with the window, once the close has closed the device,
+  // so that the new copy is not refused; the new copy itself is started by the start-up
+  // once this window is deleted. Two copies must never hold the processor at once.
 }
 
 // ---------------------------------------------------------------- the loading box

@@ -10,7 +10,9 @@
 
 using namespace DuiLib;
 
-// The command line and the show state are not used; the exit code is 0 in every case.
+// The command line and the show state are not used; the exit code is 0, or 1 when a
+// layout of the skin could not be loaded (the program has then shown the error box and
+// closed in order).
 int main() {
   // 1. "savelog.ini" in the working directory switches the log ("save.log") on.
   InitLogFromWorkingDirectory();
@@ -31,5 +33,5 @@ int main() {
   // A display change asked for a new copy: it starts only now, with the device closed,
   // the single-instance lock released and the log file closed.
   if (restart) platform::StartNewCopyOfSelf();
-  return 0;
+  return CPaintManagerUI::LayoutFailed() ? 1 : 0;
 }

@@ -81,6 +81,9 @@ void EqualizerManager::ConnectDevice(bool showError) {
     SetConnectButtonDisconnected();
     return;
   }
+  // The processor is back: whatever restart was planned has happened.
+  cmdChannel.mRestartPlanned.store(false);
+  mLossTold = false;
   const ManagerHooks& hooks = GetManagerHooks();
   if (hooks.closeManualUpdateWnd) hooks.closeManualUpdateWnd();
   if (hooks.closeMixerWnd) hooks.closeMixerWnd();
@@ -144,7 +147,9 @@ bool EqualizerManager::NeedsForcedUpdate() const {
   return p.model == eqmodel::kModelCode && (p.masterVersion < 15 || (p.masterVersion == 15 && p.slaveVersion < 1));
 }
 
-int EqualizerManager::PC_UI_Status_Init() {
+int EqualizerManager::PC_UI_Status_Init() { return PC_UI_Status_Init(false); }
+
+int EqualizerManager::PC_UI_Status_Init(bool everyReply) {
   HidCmdChannel& ch = cmdChannel;
   HidCmdChannel::LogTimeStamp();
   WriteLog(u"PC_UI_Status_Init\n");
@@ -154,7 +159,9 @@ int EqualizerManager::PC_UI_Status_Init() {
   if (ch.mModel.load() != eqmodel::kModelCode || ch.mAppRunning.load() == 0) return 0;
 
   // Each request is sent at once and read on this thread. A processor that stops
-  // answering ends the read-all after a few requests instead of waiting for every one.
+  // answering ends the read-all after a few requests instead of waiting for every one;
+  // when every reply counts, after the first.
+  const int limit = everyReply ? 1 : kMaxUnanswered;
   int unanswered = 0;
   bool silent = false;
   auto ask = [&](auto&& request) {
@@ -165,7 +172,7 @@ int EqualizerManager::PC_UI_Status_Init() {
     }
     if (request()) {
       unanswered = 0;
-    } else if (++unanswered >= kMaxUnanswered) {
+    } else if (++unanswered >= limit) {
       WriteLog(u"PC_UI_Status_Init: no answer to %d requests in a row\n", unanswered);
       silent = true;
     }
@@ -214,8 +221,23 @@ void EqualizerManager::OnDeviceConnected() {
     return;
   }
   SetConnectButtonConnected();
-  cmdChannel.EnableCmdQueue();
+  ResumeCommandQueue();
   UpdateEqualizer(-1);
+}
+
+void EqualizerManager::ResumeCommandQueue() {
+  cmdChannel.EnableCmdQueue();
+  // Dropped while the queue was off: without it the processor would stay linked while
+  // the window shows the outputs unlinked.
+  if (mUnlinkPending.exchange(false)) cmdChannel.CH_Link_Ctrl(0, 0, 0, std::span<const std::uint8_t>(), false);
+}
+
+void EqualizerManager::EndUnansweredRead(std::uint32_t generation) {
+  // A connection that has ended meanwhile (an unplug) has told the user already.
+  if (!ReadAllCurrent(generation)) return;
+  PostMessage(mainWnd, WM_CONNECT_FAILED, 0, 0);
+  PostMessage(mainWnd, WM_DEVICE_DISCONNECT, 0, 0);
+  currentProfile.model = -1;
 }
 
 void EqualizerManager::DisconnectDevice() {
@@ -223,8 +245,14 @@ void EqualizerManager::DisconnectDevice() {
   const ManagerHooks& hooks = GetManagerHooks();
   if (hooks.closeMixerWnd) hooks.closeMixerWnd();
   if (hooks.closeAutoCalWnd) hooks.closeAutoCalWnd();
-  // A read-all still running for this connection stops asking.
+  if (hooks.closeLinkSelWnd) hooks.closeLinkSelWnd();
+  // A scene operation waiting for the processor's answer will get none: its loading box
+  // goes now (the scene thread then reports how the operation ended).
+  PostMessage(cmdChannel.mSceneWnd.load(), WM_CLOSE_LOADING, 0, 0);
+  // A read-all still running for this connection stops asking, and what it would have
+  // sent afterwards is not sent to the next connection.
   mConnectGeneration.fetch_add(1);
+  mUnlinkPending.store(false);
   cmdChannel.DisableCmdQueue();
   cmdChannel.CloseHIDDevice(true);
   SetConnectButtonDisconnected();
@@ -253,10 +281,47 @@ void EqualizerManager::DevicePlugOut() {
     return;
   }
   DisconnectDevice();
-  if (!forceUpdateRunning.load()) {
-    // The notice waits on a thread of its own; it needs nothing of the manager.
-    std::thread(&EqualizerManager::DisconnectMsgThread, mainWnd).detach();
+  // The restart of a processor that has just taken its new firmware is no loss.
+  if (cmdChannel.mRestartPlanned.load()) {
+    WriteLog(u"DevicePlugOut: the restart after the update\n");
+    return;
   }
+  if (!forceUpdateRunning.load()) ShowUnplugNotice();
+}
+
+void EqualizerManager::ShowUnplugNotice() {
+  if (mLossTold) return;
+  mLossTold = true;
+  // The notice waits on a thread of its own; it needs nothing of the manager.
+  std::thread(&EqualizerManager::DisconnectMsgThread, mainWnd).detach();
+}
+
+void EqualizerManager::OnUpgradeLinkEnded(WPARAM how) {
+  WriteLog(u"OnUpgradeLinkEnded %d\n", static_cast<int>(how));
+  // A new transfer has begun, or the device was connected again meanwhile (its arrival
+  // was handled first): that state is the current one.
+  if (UpgradeInProgress()) return;
+  if (how == UPG_LINK_LOST || how == UPG_LINK_RESTARTING) {
+    if (cmdChannel.IsConnected()) return;
+    DisconnectDevice();
+    // A processor lost during the transfer is told as any unplug is, during the forced
+    // update too: its window only says that the transfer failed.
+    if (how == UPG_LINK_LOST) ShowUnplugNotice();
+    return;
+  }
+  if (!cmdChannel.IsConnected()) return;
+  if (how == UPG_LINK_KEPT_IN_LOADER) {
+    // The processor is left in its boot loader: the state of a boot-mode connection, with
+    // no commands sent to it until it is connected again.
+    cmdChannel.DisableCmdQueue();
+    SetConnectButtonConnecting();
+    return;
+  }
+  // The application still runs (the transfer was refused before the processor restarted):
+  // it is connected as before.
+  if (currentProfile.model == -1) return;
+  SetConnectButtonConnected();
+  cmdChannel.EnableCmdQueue();
 }
 
 void EqualizerManager::DisconnectMsgThread(HWND owner) {

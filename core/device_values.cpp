@@ -174,7 +174,10 @@ void EqualizerManager::ApplyFilter(const FilterValue& v) {
   x.SetHpFs(v.hp_freq);
   x.SetHpSlope(Limited(u"high-pass slope", v.ch, v.hp_slope, 0, eqmodel::kMaxSlope));
   x.SetHpType(v.hp_type);
-  x.SetLpFs(v.lp_freq);
+  // A low-pass reported above the range opens fully (20000 Hz, never the 20 Hz that would
+  // silence the output), and the log says so like the other reported values held.
+  x.SetLpFs(v.lp_freq > eqmodel::kMaxFreq ? Limited(u"low-pass frequency", v.ch, v.lp_freq, eqmodel::kMinFreq, eqmodel::kMaxFreq)
+                                          : v.lp_freq);
   x.SetLpSlope(Limited(u"low-pass slope", v.ch, v.lp_slope, 0, eqmodel::kMaxSlope));
   x.SetLpType(v.lp_type);
   if (v.scene != 0 || v.ch != currentProfile.currChannel) return;
@@ -352,7 +355,12 @@ void EqualizerManager::ApplyLock(const LockValue& v) {
       p.linkMode = 0;
       for (int& l : p.linkOutputs) l = -1;
       ctl::Select(mBtnLinkOutput, false);
-      cmdChannel.CH_Link_Ctrl(0, 0, 0, std::span<const std::uint8_t>(), false);
+      // During a read the queue is off and would drop the unlink: it is sent once the
+      // queue is on again.
+      if (cmdChannel.mQueueEnabled.load() == 1)
+        cmdChannel.CH_Link_Ctrl(0, 0, 0, std::span<const std::uint8_t>(), false);
+      else
+        mUnlinkPending.store(true);
     }
     ActivateCurrentChannel();
   }

@@ -5,10 +5,13 @@
 #include "core/equalizer_manager.h"
 #include "core/manager_hooks.h"
 #include "core/profile_files.h"
+#include "core/request_run.h"
 #include "core/ui_task.h"
 #include "platform/appmsg.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -67,59 +70,115 @@ void EqualizerManager::FinishSceneLoad() {
   UpdateEqualizer(-1);
 }
 
+namespace {
+
+// The loading box of the main window goes, then the notice: the box is not left over a
+// question the user must answer.
+void CloseLoadingThenTell(EqualizerManager* m, const char16_t* text) {
+  ::PostMessage(m->mainWnd, WM_CLOSE_LOADING, 0, 0);
+  if (text) PostUiTask(m->mainWnd, [m, text] { ManagerMsgBoxEx(m->mainWnd, u"${tips}", text); });
+}
+
+// Waits until the command worker has sent every queued command and read its reply, at
+// most `ms`; false when a queued command failed meanwhile, the connection changed or
+// the time ran out.
+bool DrainQueue(EqualizerManager* m, std::uint32_t generation, std::uint32_t failuresBefore, int ms) {
+  HidCmdChannel& ch = m->cmdChannel;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (ch.QueuedFailures() != failuresBefore || !m->SameConnection(generation) || !ch.IsConnected()) return false;
+    if (ch.IsCmdQueueIdle()) return ch.QueuedFailures() == failuresBefore;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || m->sceneWorkers.Stopping()) return false;
+    m->sceneWorkers.Sleep(static_cast<int>(std::min<std::int64_t>(left.count(), 10)));
+  }
+}
+
+}  // namespace
+
 void LoadSenceThread(EqualizerManager* m) {
   WriteLog(u"LoadSenceThread start!\n");
   HidCmdChannel& ch = m->cmdChannel;
+  const std::uint32_t generation = m->ConnectionGeneration();
   ch.DisableCmdQueue();
-  ch.ReadScene(m->sceneIndex, 0);  // the processor copies the stored scene into its live settings
-  m->PC_UI_Status_Init();
-  // Runs behind every reply of the read-all.
-  RunOnUi(m, [m] { m->FinishSceneLoad(); });
-  // Edits are sent again only to a processor that is still there.
-  if (ch.IsConnected()) ch.EnableCmdQueue();
+  // The processor copies the stored scene into its live settings; then every live value
+  // is read back, and each one must arrive: a value left unanswered would stay on screen
+  // from before the load.
+  const bool copied = ch.ReadScene(m->sceneIndex, 0) != 0;
+  const bool read = copied && m->PC_UI_Status_Init(true) == 0 && m->SameConnection(generation);
+  // Runs behind every reply of the read-all. Edits are sent again only to a processor
+  // that is still there and has answered everything.
+  RunOnUi(m, [m, read] {
+    m->FinishSceneLoad();
+    if (read && m->cmdChannel.IsConnected()) m->ResumeCommandQueue();
+  });
   ::PostMessage(ch.mSceneWnd.load(), WM_CLOSE_LOADING, 0, 0);
+  if (!read) {
+    WriteLog(u"LoadSenceThread: the processor did not answer every request\n");
+    PostUiTask(m->mainWnd, [m, generation] { m->EndUnansweredRead(generation); });
+  }
   WriteLog(u"LoadSenceThread end!\n");
 }
 
 void SaveWholeSceneThread(EqualizerManager* m) {
   WriteLog(u"SaveWholeSceneThread start!\n");
   HidCmdChannel& ch = m->cmdChannel;
-  bool written = false;
+  const std::uint32_t generation = m->ConnectionGeneration();
+  const char16_t* outcome = u"${device_connect_fail}";
   if (ch.IsConnected()) {
-    for (int s = 1; s <= eqmodel::kScenes && !m->sceneWorkers.Stopping(); ++s) m->ReadDeviceScene(s);
-    ch.ReadScene(0, 0);
-    m->PC_UI_Status_Init();
+    // Every value goes into the file, so every request needs its answer, from the
+    // connection the save started on: a lost reply or a dropout ends the reads at once,
+    // and the file is left as it was.
+    RequestRun run(ch, RequestRun::Policy::kStopAtFirstLoss,
+                   [m, generation] { return m->SameConnection(generation) && !m->sceneWorkers.Stopping(); });
+    for (int s = 1; s <= eqmodel::kScenes && !run.Stopped(); ++s) m->ReadDeviceScene(s, run);
+    run.Send([&] { ch.ReadScene(0, 0); });
+    if (!run.Stopped() && m->PC_UI_Status_Init(true) != 0) run.Stop();
+    bool written = false;
+    bool complete = run.Complete();
     // The file is written on the UI thread after every reply above has been applied,
-    // and only from a processor that is still connected: never from stale values.
-    RunOnUi(m, [m, &written] {
-      if (!m->cmdChannel.IsConnected() || m->sceneWorkers.Stopping()) return;
-      ProfileFile file;
-      file.SetOwner(m->mainWnd);
-      written = file.WriteWholeFile(m->currentProfile, m->sceneArray, m->sceneName, m->wholeFilePath);
-    });
+    // and only from the processor the values came from.
+    if (complete) {
+      RunOnUi(m, [m, generation, &written, &complete] {
+        complete = m->SameConnection(generation) && m->cmdChannel.IsConnected() && !m->sceneWorkers.Stopping();
+        if (!complete) return;
+        ProfileFile file;
+        file.SetOwner(m->mainWnd);
+        written = file.WriteWholeFile(m->currentProfile, m->sceneArray, m->sceneName, m->wholeFilePath);
+      });
+    }
+    if (!complete) WriteLog(u"SaveWholeSceneThread: the processor was lost, nothing written\n");
+    outcome = !complete ? u"${profile_save_lost}" : written ? u"${profile_save_ok}" : u"${profile_create_error}";
   } else {
     WriteLog(u"SaveWholeSceneThread: no device connected\n");
   }
-  RunOnUi(m, [m, written] {
-    ManagerMsgBoxEx(m->mainWnd, u"${tips}", written ? u"${profile_save_ok}" : u"${profile_create_error}");
-  });
+  RunOnUi(m, [m, outcome] { ManagerMsgBoxEx(m->mainWnd, u"${tips}", outcome); });
   ::PostMessage(m->mainWnd, WM_CLOSE_LOADING, 0, 0);
   WriteLog(u"SaveWholeSceneThread end!\n");
 }
 
 void SetCurSceneThread(EqualizerManager* m) {
   WriteLog(u"SetCurSceneThread start!\n");
-  m->SetReadCurProfileToMCU(m->currentProfile);
+  // A file opened with no processor connected is still shown in the window (it can be
+  // looked at and saved again); the user is told that nothing reached the processor.
+  const bool connected = m->cmdChannel.IsConnected();
+  const bool written = connected && m->SetReadCurProfileToMCU(m->currentProfile);
   RunOnUi(m, [m] { m->SetReadCurProfileToUI(); });
-  ::PostMessage(m->mainWnd, WM_CLOSE_LOADING, 0, 0);
+  CloseLoadingThenTell(m, !connected ? u"${device_connect_fail}" : written ? nullptr : u"${profile_write_fail}");
   WriteLog(u"SetCurSceneThread end!\n");
 }
 
 void SetWholeProfileThread(EqualizerManager* m) {
   WriteLog(u"SetWholeProfileThread start!\n");
-  m->SetReadWholeProfileToMCU();
+  HidCmdChannel& ch = m->cmdChannel;
+  const std::uint32_t generation = m->ConnectionGeneration();
+  const std::uint32_t failuresBefore = ch.QueuedFailures();
+  const bool connected = ch.IsConnected();
+  bool written = connected && m->SetReadWholeProfileToMCU();
   RunOnUi(m, [m] { m->SetReadCurProfileToUI(); });
-  m->sceneWorkers.Sleep(m->wholeProfileDrainMs);  // the queued live commands drain meanwhile
-  ::PostMessage(m->mainWnd, WM_CLOSE_LOADING, 0, 0);
+  // The queued live commands drain meanwhile: the box stays until the worker has sent
+  // them all, a queued one failed or the device went, at most the drain time.
+  if (written) written = DrainQueue(m, generation, failuresBefore, m->wholeProfileDrainMs);
+  CloseLoadingThenTell(m, !connected ? u"${device_connect_fail}" : written ? nullptr : u"${profile_write_fail}");
   WriteLog(u"SetWholeProfileThread end!\n");
 }

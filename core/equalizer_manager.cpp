@@ -52,6 +52,9 @@ bool EqualizerManager::HandleDeviceMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DEVICE_DISCONNECT:
       DisconnectDevice();
       return true;
+    case WM_UPGRADE_LINK_ENDED:
+      OnUpgradeLinkEnded(wp);
+      return true;
     default:
       return false;
   }

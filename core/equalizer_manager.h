@@ -41,6 +41,7 @@ class CSButtonUI;
 }  // namespace DuiLib
 class UIEqualizer;
 class CommandBatch;  // core/live_edit_support.h
+class RequestRun;    // core/request_run.h
 
 // The channel strips' layout, built into the main layout's container "channel_settings".
 inline constexpr char16_t kChannelSettingsLayout[] = u"xml/channel_settings.xml";
@@ -111,11 +112,28 @@ class EqualizerManager {
   void OnDeviceConnected();
   void DevicePlugin();
   void DevicePlugOut();
+  // WM_UPGRADE_LINK_ENDED: a firmware transfer has ended (`how`: UpgradeLinkEnd); the
+  // window is brought to what the processor now is.
+  void OnUpgradeLinkEnded(WPARAM how);
   void ResetMcuFactoryDefault();
   // The handshake and the read-all, on the calling (worker) thread: -1 when the handshake
   // was not answered or the processor fell silent (three requests in a row unanswered),
   // else 0. The replies are applied later on the UI thread.
   int PC_UI_Status_Init();
+  // The same for values that must all arrive (a scene load, the whole-device save): with
+  // `everyReply`, the first request left without its answer ends the read-all with -1.
+  int PC_UI_Status_Init(bool everyReply);
+  // The connection in use: bumped by every disconnection. Workers take it when they start
+  // and stop, without reporting anything as done, once it has changed.
+  std::uint32_t ConnectionGeneration() const { return mConnectGeneration.load(); }
+  bool SameConnection(std::uint32_t generation) const { return ReadAllCurrent(generation); }
+  // UI thread: a worker's reads of connection `generation` went unanswered. Ends as the
+  // read-all does then ("${device_connect_fail}", the disconnected state), unless that
+  // connection has already ended.
+  void EndUnansweredRead(std::uint32_t generation);
+  // Enables the command queue after a read, and sends what the read left to send (the
+  // unlink of a processor found linked but unlocked).
+  void ResumeCommandQueue();
   // Dims the editing areas of the main window while the processor is not connected.
   void DimDeviceAreas(bool dim);
   // The connect button's three looks.
@@ -273,14 +291,18 @@ class EqualizerManager {
   using SceneDialogLauncher = void (*)(HWND parent, EqualizerManager* manager, SceneDialogMode mode);
   static void SetSceneDialogLauncher(SceneDialogLauncher launcher);
 
-  // Reads stored scene 1..10 into sceneArray entry scene-1 (and the ten names); the
-  // replies are applied on the UI thread.
-  void ReadDeviceScene(int scene);
-  // Writes a record to the live settings (scene 0), every command sent at once.
-  void SetReadCurProfileToMCU(const DspProfile& profile);
+  // Reads stored scene 1..10 into sceneArray entry scene-1 (and the ten names) through
+  // `run`, which stops at the first request left unanswered; the replies are applied on
+  // the UI thread.
+  void ReadDeviceScene(int scene, RequestRun& run);
+  // Writes a record to the live settings (scene 0), every command sent at once. True when
+  // the processor accepted every command; the write stops at a refused or failed command,
+  // when the device goes, or after three commands in a row went unanswered.
+  bool SetReadCurProfileToMCU(const DspProfile& profile);
   // Writes scenes 1..10 (sent at once, each saved under its name) and queues the live
-  // settings.
-  void SetReadWholeProfileToMCU();
+  // settings. True when every scene command was accepted and the live settings were
+  // queued; the write stops as SetReadCurProfileToMCU's does, before the live settings.
+  bool SetReadWholeProfileToMCU();
 
   // The scene menu's file entries (file dialogs over the main window).
   void SaveSenceConfigToFile();
@@ -313,6 +335,8 @@ class EqualizerManager {
   static void ReadMcuValueThread(EqualizerManager* self, std::uint32_t generation);
   static void FactoryDefaultThread(EqualizerManager* self, std::uint32_t generation);
   static void DisconnectMsgThread(HWND owner);
+  // "${device_plugout}" on a thread of its own.
+  void ShowUnplugNotice();
   // UI-thread end of the read-all: curves, connected/closing messages, firmware gate.
   void FinishReadAll(std::uint32_t generation, bool answered);
   bool UpgradeInProgress() const;
@@ -338,9 +362,15 @@ class EqualizerManager {
   std::mutex mWorkerLock;
   std::list<Worker> mWorkers;
   std::atomic<bool> mStopping{false};
+  // A reply applied while the queue was off asked for the outputs to be unlinked; it is
+  // sent once the queue is on again.
+  std::atomic<bool> mUnlinkPending{false};
   // Bumped by every disconnection: a read-all of an earlier connection stops asking and
   // its UI work is dropped.
   std::atomic<std::uint32_t> mConnectGeneration{0};
+  // The unplug notice was shown since the device was last opened (UI thread): the
+  // removal notice and the update engine's report of the same loss tell it once.
+  bool mLossTold = false;
 
   // ---- Live editing helpers ----------------------------------------------------------
   std::uint8_t LiveScene() const;

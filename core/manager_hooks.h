@@ -3,7 +3,8 @@
 // core/ sits below app/, dialogs/ and firmware/, so the manager reaches the message box and
 // the windows of those layers through these hooks instead of linking them:
 //   - app/ installs the message box (ShowMsgWnd / ShowMsgWndEx of app/shell/msg_wnd.h);
-//   - dialogs/ installs the closing of the input mixer and the room-correction dialog;
+//   - dialogs/ installs the closing of the input mixer, the room-correction dialog and the
+//     output link selection;
 //   - firmware/ installs the closing of the manual update window and the forced update's
 //     "go on after the device came back".
 // A hook that is not installed does nothing (a message box then answers 0 and is logged).
@@ -25,10 +26,12 @@ struct ManagerHooks {
   int (*msgBoxEx)(HWND owner, const char16_t* title, const char16_t* text, const char16_t* const captions[3],
                   int count) = nullptr;
 
-  // Each closes its window with result 1 when it is open, and does nothing otherwise.
+  // Each closes its window when it is open (with result 1 unless stated), and does nothing
+  // otherwise.
   std::function<void()> closeManualUpdateWnd;  // the manual firmware update window
   std::function<void()> closeMixerWnd;         // the input mixer
   std::function<void()> closeAutoCalWnd;       // the room-correction dialog
+  std::function<void()> closeLinkSelWnd;       // the output link selection (closes with 0)
 
   // While the forced update runs: called when the device is connected again after one of
   // its steps. Returns false when no forced-update window exists (the manager then reads

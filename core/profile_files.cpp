@@ -33,7 +33,7 @@ struct JsonDeleter {
 };
 using JsonPtr = std::unique_ptr<cJSON, JsonDeleter>;
 
-std::string FsPath(const char16_t* path) { return path ? wstr::WideToUtf8(path) : std::string(); }
+std::string FsPath(const char16_t* path) { return path ? wstr::WideToPath(path) : std::string(); }
 
 // ---------------------------------------------------------------- writing
 

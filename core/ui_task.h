@@ -23,7 +23,7 @@
 #include "platform/appmsg.h"
 #include "platform/winmsg.h"
 
-// Private number, outside the program's reply and report messages (WM_USER+210..251),
+// Private number, outside the program's reply and report messages (WM_USER+210..252),
 // the menu click (WM_USER+3) and the toolkit's own (WM_USER+2, 0x8001).
 constexpr UINT WM_RUN_ON_UI = WM_USER + 300;
 

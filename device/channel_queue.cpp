@@ -12,7 +12,6 @@ using namespace zdev;
 
 namespace {
 constexpr std::size_t kQueueCapacity = 256;
-constexpr std::uint32_t kIdlePollMs = 5;
 }  // namespace
 
 HidCmdChannel::HidCmdChannel() : mCmdQueue(kQueueCapacity) {
@@ -24,6 +23,7 @@ HidCmdChannel::HidCmdChannel() : mCmdQueue(kQueueCapacity) {
 
 HidCmdChannel::~HidCmdChannel() {
   mRunning.store(0);
+  WakeWorker();
   mWorker->Join();
   delete mWorker;
   mWorker = nullptr;
@@ -55,7 +55,7 @@ void HidCmdChannel::RunWorker() {
   while (mRunning.load(std::memory_order_relaxed) == 1) {
     TakeQueued(pending);
     if (!pending.TakeFront(cmd)) {
-      Sleep(kIdlePollMs);
+      WaitForWork();
       continue;
     }
     LogQueuedCmd(cmd);
@@ -66,7 +66,12 @@ void HidCmdChannel::RunWorker() {
     std::free(cmd.cmd_data);
     // No read after a failed write; while the device is silent, no wait for a reply (what
     // it says later is decoded before the next write).
-    if (written) ReadReply(cmd.mcmd, cmd.subcmd, cmd.optype == OP_GET, DeviceSilent() ? 0 : LimitMs(Limit::kRequest));
+    Outcome outcome = Outcome::kNotSent;
+    if (written)
+      ReadReply(cmd.mcmd, cmd.subcmd, cmd.optype == OP_GET, DeviceSilent() ? 0 : LimitMs(Limit::kRequest), &outcome);
+    // Counted before the command stops counting as in flight, so a caller that sees the
+    // queue idle also sees every failure of what it queued.
+    if (outcome != Outcome::kAccepted) mQueuedFailures.fetch_add(1, std::memory_order_acq_rel);
     mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
   }
   while (pending.TakeFront(cmd) || mCmdQueue.try_dequeue(cmd)) {
@@ -75,6 +80,20 @@ void HidCmdChannel::RunWorker() {
     mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
   }
   WriteLog(u"McuCmdThread end\n");
+}
+
+void HidCmdChannel::WakeWorker() {
+  {
+    std::lock_guard<std::mutex> lock(mWakeLock);
+    mWakePending = true;
+  }
+  mWake.notify_one();
+}
+
+void HidCmdChannel::WaitForWork() {
+  std::unique_lock<std::mutex> lock(mWakeLock);
+  mWake.wait(lock, [this] { return mWakePending; });
+  mWakePending = false;
 }
 
 void HidCmdChannel::TakeQueued(PendingCmds& pending) {
@@ -88,13 +107,18 @@ void HidCmdChannel::TakeQueued(PendingCmds& pending) {
 }
 
 bool HidCmdChannel::Enqueue(const McuCmd& cmd) {
-  std::lock_guard<std::mutex> producer(mProducerLock);
-  // Counted before it becomes visible to the worker, so the count never reads 0 while a
-  // command waits or is in flight.
-  mQueuedCommands.fetch_add(1, std::memory_order_acq_rel);
-  if (mCmdQueue.enqueue(cmd)) return true;
-  mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
-  return false;
+  {
+    std::lock_guard<std::mutex> producer(mProducerLock);
+    // Counted before it becomes visible to the worker, so the count never reads 0 while a
+    // command waits or is in flight.
+    mQueuedCommands.fetch_add(1, std::memory_order_acq_rel);
+    if (!mCmdQueue.enqueue(cmd)) {
+      mQueuedCommands.fetch_sub(1, std::memory_order_acq_rel);
+      return false;
+    }
+  }
+  WakeWorker();
+  return true;
 }
 
 int HidCmdChannel::SendMalloced(std::uint8_t mcmd, std::uint8_t subcmd, std::uint8_t optype, std::uint8_t* payload,
@@ -127,10 +151,26 @@ int HidCmdChannel::LimitMs(Limit limit) {
   return 0;
 }
 
+namespace {
+// The outcome of each thread's last immediate request.
+thread_local HidCmdChannel::Outcome tLastOutcome = HidCmdChannel::Outcome::kAccepted;
+}  // namespace
+
+HidCmdChannel::Outcome HidCmdChannel::LastOutcome() { return tLastOutcome; }
+
 int HidCmdChannel::SendAndRead(std::uint8_t mcmd, std::uint8_t subcmd, std::uint8_t optype,
                                const std::uint8_t* payload, std::uint8_t len, Limit limit) {
   auto lock = LockRequest();
-  if (!SendCtrlCommand(mcmd, subcmd, optype, payload, len)) return 0;
-  if (limit == Limit::kNoRead) return 0;
-  return ReadReply(mcmd, subcmd, optype == OP_GET, LimitMs(limit)) ? 1 : 0;
+  if (!SendCtrlCommand(mcmd, subcmd, optype, payload, len)) {
+    tLastOutcome = Outcome::kNotSent;
+    return 0;
+  }
+  if (limit == Limit::kNoRead) {
+    tLastOutcome = Outcome::kAccepted;
+    return 0;
+  }
+  Outcome outcome = Outcome::kUnanswered;
+  const bool answered = ReadReply(mcmd, subcmd, optype == OP_GET, LimitMs(limit), &outcome);
+  tLastOutcome = outcome;
+  return answered ? 1 : 0;
 }

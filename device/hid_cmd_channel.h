@@ -24,10 +24,16 @@
 // progress at once. A failed write costs no read; once a request has gone unanswered for
 // its whole limit, queued commands are written without waiting for replies until the
 // device answers again.
+//
+// A set is accepted by its ACK_READY and refused by NOT_READY (or any other status); a
+// request for values is accepted by the values. What became of each request is kept: per
+// thread for the immediate ones, as a running count of failures for the queued ones, so
+// that callers writing many settings can tell whether all arrived.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <condition_variable>
 #include <mutex>
 #include <span>
 #include <string>
@@ -87,6 +93,21 @@ class HidCmdChannel {
   // True once a request has gone unanswered for its whole limit, until a frame arrives.
   bool DeviceSilent() const { return mDeviceSilent.load(std::memory_order_relaxed); }
 
+  // What became of a request.
+  enum class Outcome {
+    kAccepted,    // ACK_READY, the values asked for, or written when no reply is read
+    kRefused,     // NOT_READY or another status; for values, NOT_READY and none within the grace
+    kUnanswered,  // no reply within the limit, or the read failed or was interrupted
+    kNotSent,     // no device, or the write failed
+  };
+  // The outcome of the last immediate request sent by the calling thread (kAccepted before
+  // any).
+  static Outcome LastOutcome();
+  // Queued commands the worker has finished without the device accepting them (refused,
+  // unanswered or not written), counted since the channel started. Dropped commands (queue
+  // disabled) are not counted.
+  std::uint32_t QueuedFailures() const { return mQueuedFailures.load(std::memory_order_acquire); }
+
   // The request lock; hold it from before a write until its read has returned.
   std::unique_lock<std::recursive_mutex> LockRequest() { return std::unique_lock<std::recursive_mutex>(mRequestLock); }
   // Decodes the input already pending (without waiting), then frames and writes one output
@@ -114,7 +135,10 @@ class HidCmdChannel {
   static std::string ToAnsiString(const char16_t* wide);
 
   // ---- Queue and worker -------------------------------------------------------------
-  void EnableCmdQueue() { mQueueEnabled.store(1, std::memory_order_relaxed); }
+  void EnableCmdQueue() {
+    mQueueEnabled.store(1, std::memory_order_relaxed);
+    WakeWorker();
+  }
   void DisableCmdQueue() { mQueueEnabled.store(0, std::memory_order_relaxed); }
   // True when no queued command waits and the worker is not sending or reading one; the
   // firmware upgrade waits for this (with the queue disabled) before it takes the device.
@@ -294,6 +318,11 @@ class HidCmdChannel {
   // Firmware upgrade state and sub-step, moved by the acknowledgement decoding.
   std::atomic<std::uint32_t> sys_upg_status{UPG_IDLE};
   std::atomic<std::int16_t> UpgSubStep{UPG_SUB_SEND};
+  // Set by the upgrade engine when the processor restarts at the end of a transfer (its
+  // new firmware after a success, or the DSP flash reboot command); the equaliser manager
+  // clears it when the device is opened again. A removal while it is set is that
+  // restart, not a lost processor.
+  std::atomic<bool> mRestartPlanned{false};
 
   std::uint8_t ImageModel() const { return mImageModel; }
   std::int32_t OutputCount() const { return mOutputCount; }
@@ -332,7 +361,8 @@ class HidCmdChannel {
   int LimitMs(Limit limit);
   // Reads until a frame of mcmd/sub has been decoded or `ms` has passed, under the request
   // lock. `needValues`: only a value reply (not an acknowledgement) answers the request.
-  bool ReadReply(std::uint8_t mcmd, std::uint8_t sub, bool needValues, int ms);
+  // True when the device answered (a refusal included); `outcome`, when given, says how.
+  bool ReadReply(std::uint8_t mcmd, std::uint8_t sub, bool needValues, int ms, Outcome* outcome = nullptr);
   // Waits at most `remainingUs` (reduced by the time spent) for one report in slices.
   // Returns its size, 0 when the time has passed, -1 on a read error, -2 when the device
   // is gone or a close or the channel's end interrupts.
@@ -347,6 +377,10 @@ class HidCmdChannel {
   void StepShadowFrames(std::uint8_t b);
   bool ReadsInterrupted() const;
   bool Enqueue(const zdev::McuCmd& cmd);
+  // Wakes the worker when it sleeps on an empty queue.
+  void WakeWorker();
+  // Sleeps until WakeWorker is called, or returns at once when it was called meanwhile.
+  void WaitForWork();
 
   // Builder helpers.
   void PerChannelBytes(std::uint8_t sub, const char16_t* lineFormat, std::uint8_t scene, std::uint8_t source,
@@ -373,8 +407,15 @@ class HidCmdChannel {
   std::recursive_mutex mRequestLock;
   std::mutex mProducerLock;
   zdev::CmdQueue mCmdQueue;
+  // The idle worker sleeps on mWake until a producer queues a command, the queue is
+  // enabled or the channel stops; mWakePending (under mWakeLock) keeps a wake-up that
+  // comes between its empty look at the queue and its wait.
+  std::mutex mWakeLock;
+  std::condition_variable mWake;
+  bool mWakePending = false;
   // Commands queued and not yet finished by the worker (sent and their reply read).
   std::atomic<std::int32_t> mQueuedCommands{0};
+  std::atomic<std::uint32_t> mQueuedFailures{0};
 
   // Receive ring and frame parser (under the request lock).
   std::int32_t mRxWrite = 0;
@@ -395,6 +436,7 @@ class HidCmdChannel {
     bool needValues = false;
     bool answered = false;
     bool notReady = false;
+    bool accepted = false;  // ACK_READY, or the values asked for
   };
   Expectation mExpect;
   // For the read dump's password mask (log on only): a frame may start inside another one

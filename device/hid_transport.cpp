@@ -420,9 +420,9 @@ void HidCmdChannel::TakePendingInput(hid_device* dev) {
   }
 }
 
-bool HidCmdChannel::ReadReply(std::uint8_t mcmd, std::uint8_t sub, bool needValues, int ms) {
+bool HidCmdChannel::ReadReply(std::uint8_t mcmd, std::uint8_t sub, bool needValues, int ms, Outcome* outcome) {
   auto lock = LockRequest();
-  mExpect = Expectation{true, mcmd, sub, needValues, false, false};
+  mExpect = Expectation{true, mcmd, sub, needValues, false, false, false};
   const std::uint32_t framesBefore = mFramesDecoded;
   std::int64_t remaining = std::int64_t{ms} * 1000;
   bool graceApplied = false;
@@ -440,8 +440,14 @@ bool HidCmdChannel::ReadReply(std::uint8_t mcmd, std::uint8_t sub, bool needValu
     }
   }
   const bool answered = mExpect.answered;
+  const bool accepted = answered && mExpect.accepted;
   mExpect.active = false;
   if (!answered && timedOut && ms > 0 && mFramesDecoded == framesBefore) mDeviceSilent.store(true);
+  if (outcome) {
+    *outcome = accepted                           ? Outcome::kAccepted
+               : answered || mExpect.notReady ? Outcome::kRefused
+                                                : Outcome::kUnanswered;
+  }
   return answered;
 }
 
@@ -479,10 +485,14 @@ void HidCmdChannel::DispatchReply(std::uint8_t n, std::uint8_t mcmd, const std::
   mDeviceSilent.store(false, std::memory_order_relaxed);
   if (mExpect.active && mcmd == mExpect.mcmd && payload[0] == mExpect.sub) {
     const bool notReady = payload[1] == OP_ACK && len >= 3 && payload[2] == NOT_READY;
-    // A set is answered by its acknowledgement, NOT_READY included; a request for values
-    // waits a little longer for them after a NOT_READY.
+    // A set is answered by its acknowledgement, NOT_READY (a refusal) included; a request
+    // for values waits a little longer for them after a NOT_READY.
     if (notReady) mExpect.notReady = true;
-    if (!mExpect.needValues ? true : (!notReady && payload[1] == OP_GET_REPLY)) mExpect.answered = true;
+    if (!mExpect.needValues ? true : (!notReady && payload[1] == OP_GET_REPLY)) {
+      mExpect.answered = true;
+      // Only ACK_READY accepts a set; the values accept a request for them.
+      mExpect.accepted = mExpect.needValues || payload[1] != OP_ACK || (len >= 3 && payload[2] == ACK_READY);
+    }
   }
   switch (mcmd) {
     case MCMD_DSP:

@@ -39,11 +39,14 @@ void HidCmdChannel::ParseMcuReply(const std::uint8_t* p, int len) {
       const std::uint8_t status = p[2];
       const int step = sub >= 0xA0 ? sub - 0xA0 + 1 : sub;
       const std::uint32_t state = sys_upg_status.load();
+      // An acknowledgement moves the state only from the state that awaits it: a late or
+      // stale one (a transfer that has already ended) changes nothing.
       switch (step) {
         case 1:
-          if (status == ACK_READY) sys_upg_status.store(UPG_START);
+          if (status == ACK_READY && state == UPG_ENTER) sys_upg_status.store(UPG_START);
           break;
         case 2:
+          if (state != UPG_START) break;
           if (status == ACK_READY) {
             LogTimeStamp();
             WriteLog(u"MCU_UPG_START: ACK_READY\n\n");
@@ -161,7 +164,7 @@ void HidCmdChannel::ParseSceneReply(const std::uint8_t* p, int len) {
           LogTimeStamp();
           WriteLog(u"FLASH UPG_START: ACK_READY\n\n");
           sys_upg_status.store(UPG_SEND_BIN_DATA);
-        } else if (status == NOT_READY) {
+        } else if (status == NOT_READY && state == UPG_START) {
           WriteLog(u"FLASH UPG_START: ACK_NOT_READY\n\n");
           sys_upg_status.store(UPG_FAIL);
         }

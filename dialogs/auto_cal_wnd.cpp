@@ -26,6 +26,11 @@ using namespace DuiLib;
 namespace {
 
 std::atomic<int> gPollPauseMs{500};
+std::atomic<bool> gPacedByWindow{false};
+
+// Posted by the poller to its own window when the pauses are paced; wParam: the marker's
+// number. Nothing else posts it.
+constexpr UINT kPaceMarker = WM_USER + 245;
 
 // The open dialog's window. A handle is never reused, so a close posted to a handle
 // whose window has gone fails harmlessly instead of reaching a freed object.
@@ -60,6 +65,19 @@ LPCTSTR CAutoCalWnd::GetWindowClassName() const { return u"AutoCalWnd"; }
 CDuiString CAutoCalWnd::GetSkinFile() { return u"XML_AUTO_CAL"; }
 
 void CAutoCalWnd::SetPollPause(int ms) { gPollPauseMs = ms < 0 ? 0 : ms; }
+void CAutoCalWnd::SetPollPacedByWindow(bool paced) { gPacedByWindow = paced; }
+
+void CAutoCalWnd::PollPause(HWND hwnd) {
+  if (!gPacedByWindow.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(gPollPauseMs.load()));
+    return;
+  }
+  // Messages to one window are handled in the order they were posted.
+  const std::uint32_t mark = mPacePosted.fetch_add(1) + 1;
+  if (!::PostMessage(hwnd, kPaceMarker, mark, 0)) return;
+  while (mPaceHandled.load() < mark && !mStop.load() && ::IsWindow(hwnd))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 void CAutoCalWnd::SetManager(EqualizerManager* manager) {
   mManager = manager;
@@ -213,6 +231,13 @@ void CAutoCalWnd::OnStartClick() {
     SetTips(u"${irc_stoped}");
     mFinished = false;
   } else {
+    // Without a processor nothing would ever report: the run does not start.
+    if (!mChannel || !mChannel->IsConnected()) {
+      WriteLog(u"AutoCal: no device connected\n");
+      const char16_t* const one[3] = {u"${confirm}", nullptr, nullptr};
+      ShowMsgWndEx(GetHWND(), u"${tips}", u"${device_connect_fail}", one, 1);
+      return;
+    }
     // A poller that ended by itself is still joinable: join it before the next run.
     StopPoller();
     SetStartText(u"${stop}");
@@ -342,7 +367,7 @@ void CAutoCalWnd::AutoCalThread(void* dialog) {
     const int status = pwm->mIrcStatus.load();
     if (status == 10 || status == 11 || status == 12 || pwm->mStop) break;
     if (ch) ch->IRC_Get();
-    std::this_thread::sleep_for(std::chrono::milliseconds(gPollPauseMs.load()));
+    pwm->PollPause(hwnd);
     const std::uint8_t c = pwm->mCurrentChannel.load();
     switch (pwm->mIrcStatus.load()) {
       case 7:
@@ -369,7 +394,7 @@ void CAutoCalWnd::AutoCalThread(void* dialog) {
         ::PostMessage(hwnd, WM_IRC_PROGRESS, static_cast<WPARAM>(pwm->mProgressValue.load()), 0);
         break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(gPollPauseMs.load()));
+    pwm->PollPause(hwnd);
   }
   pwm->mRunning = false;
   WriteLog(u"AutoCalThread end, pwm->mIrcStatus=0x%x\n", pwm->mIrcStatus.load());
@@ -383,6 +408,9 @@ LRESULT CAutoCalWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_IRC_PROGRESS:
       if (mProgress) mProgress->SetValue(static_cast<int>(wParam));
+      break;
+    case kPaceMarker:
+      mPaceHandled = static_cast<std::uint32_t>(wParam);
       break;
     case WM_IRC_COMPLETED:
       SetTips(u"${irc_completed}");
@@ -502,6 +530,10 @@ int ShowAutoCalWnd(HWND parent, EqualizerManager* manager) {
   int result = 0;
   DuiLib::RunOnUiThread([&] {
     dialog->Create(parent, u"updatefwwnd", WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW);
+    if (!dialog->GetHWND()) {  // its layout could not be loaded: the program is closing
+      dialog->OnFinalMessage(nullptr);
+      return;
+    }
     SetOpenWnd(dialog->GetHWND());
     dialog->CenterWindow();
     if (parent) ::SendMessage(parent, WM_SYSCOMMAND, SC_MINIMIZE, 0);

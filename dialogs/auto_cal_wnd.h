@@ -56,6 +56,11 @@ class CAutoCalWnd : public DuiLib::WindowImplBase {
 
   // The pause the poller makes twice a pass (500 ms in the program). Process-wide.
   static void SetPollPause(int ms);
+  // For tests, which set the poller's pace instead of a time: with `paced` on, each pause
+  // lasts until the window has handled every message posted to it before the pause (the
+  // status the last request brought among them), or until the run is stopped or the
+  // window is gone. Process-wide; off in the program.
+  static void SetPollPacedByWindow(bool paced);
 
   // Shared with the poller.
   std::atomic<std::int32_t> mIrcStatus{0};
@@ -122,6 +127,10 @@ class CAutoCalWnd : public DuiLib::WindowImplBase {
   std::atomic<std::uint8_t> mCurrentChannel{0};
   std::atomic<bool> mRunning{false};
   std::atomic<bool> mStop{false};
+  // The paced pauses: markers posted by the poller and the last one the window handled.
+  std::atomic<std::uint32_t> mPacePosted{0};
+  std::atomic<std::uint32_t> mPaceHandled{0};
+  void PollPause(HWND hwnd);
   std::atomic<bool> mPending{false};
   bool mApplied = false;
 

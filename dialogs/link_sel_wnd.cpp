@@ -1,5 +1,7 @@
 #include "dialogs/link_sel_wnd.h"
 
+#include <mutex>
+
 #include "app/shell/dialog_frame.h"
 #include "app/shell/dpi_ladder.h"
 #include "app/shell/log.h"
@@ -7,6 +9,15 @@
 #include "platform/wstr.h"
 
 using namespace DuiLib;
+
+namespace {
+
+// The open dialog's window, for the close on disconnection. A handle is never reused, so
+// a close posted after the window has gone fails harmlessly.
+std::mutex gOpenLock;
+HWND gOpenWnd = nullptr;
+
+}  // namespace
 
 CMsgLinkSelWnd::CMsgLinkSelWnd(const DspProfile* profile, std::int32_t* countOut, LinkPair* pairsOut)
     : mProfile(profile), mCountOut(countOut), mPairsOut(pairsOut) {
@@ -147,5 +158,16 @@ void CMsgLinkSelWnd::OnClick(TNotifyUI& msg) {
 
 int ShowMsgLinkSelWnd(HWND parent, DspProfile* profile, std::int32_t* count, LinkPair* pairs) {
   auto* dialog = new CMsgLinkSelWnd(profile, count, pairs);
-  return dialog_frame::Run(dialog, parent, kLinkSelWndName);
+  const int result = dialog_frame::Run(dialog, parent, kLinkSelWndName, [dialog] {
+    std::lock_guard<std::mutex> lock(gOpenLock);
+    gOpenWnd = dialog->GetHWND();
+  });
+  std::lock_guard<std::mutex> lock(gOpenLock);
+  gOpenWnd = nullptr;
+  return result;
+}
+
+bool CloseLinkSelWnd() {
+  std::lock_guard<std::mutex> lock(gOpenLock);
+  return gOpenWnd && ::PostMessage(gOpenWnd, WM_CLOSE, 0, 0);
 }

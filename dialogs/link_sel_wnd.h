@@ -60,3 +60,7 @@ inline constexpr char16_t kLinkSelWndName[] = u"msgcbwnd";
 // written, at most three pairs) or 0 after cancel or close (both untouched). `pairs`
 // must have room for kMaxLinkPairs. Matches LinkSelectLauncher.
 int ShowMsgLinkSelWnd(HWND parent, DspProfile* profile, std::int32_t* count, LinkPair* pairs);
+
+// Closes the open dialog with 0 (nothing linked), as a cancel does; false when none is
+// open. Callable from any thread.
+bool CloseLinkSelWnd();

@@ -290,6 +290,10 @@ int ShowMixerWnd(HWND parent, int source, EqualizerManager* manager) {
   int result = 0;
   DuiLib::RunOnUiThread([&] {
     dialog->Create(parent, u"MixerWnd", WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW);
+    if (!dialog->GetHWND()) {  // its layout could not be loaded: the program is closing
+      dialog->OnFinalMessage(nullptr);
+      return;
+    }
     {
       std::lock_guard<std::mutex> lock(gOpenLock);
       gOpenWnd = dialog->GetHWND();

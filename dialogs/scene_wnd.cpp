@@ -168,6 +168,11 @@ void CSceneWnd::Pick() {
   else DeleteSence(r + 1);
 }
 
+void CSceneWnd::RememberSlot(int scene) {
+  m_opScene = scene;
+  std::memcpy(m_opSlotBefore, m_pManager->sceneName[scene - 1], sizeof m_opSlotBefore);
+}
+
 bool CSceneWnd::StartOperation(int scene, void (*thread)(EqualizerManager*)) {
   PostMessage(WM_SHOW_LOADING);
   m_pManager->sceneIndex = static_cast<std::uint8_t>(scene);
@@ -193,6 +198,7 @@ void CSceneWnd::DeleteSence(int s) {
   PostMessage(WM_SHOW_LOADING);
   m_pManager->sceneIndex = static_cast<std::uint8_t>(s);
   m_pManager->cmdChannel.mSceneWnd.store(GetHWND());
+  RememberSlot(s);
   std::memset(m_pManager->sceneName[s - 1], 0, sizeof m_pManager->sceneName[s - 1]);
   RefreshSceneList();
   if (!m_pManager->StartSceneThread(DeleteSenceThread)) PostMessage(WM_CLOSE_LOADING);
@@ -224,12 +230,23 @@ void CSceneWnd::SaveSence(int s) {
 
   const std::string ansi = wstr::WideToAnsi(name);
   std::memcpy(m_pManager->sceneNameAnsi, ansi.data(), wstr::AnsiCutLength(ansi, sizeof m_pManager->sceneNameAnsi));
+  RememberSlot(s);
   std::memcpy(m_pManager->sceneName[s - 1], local, sizeof local);
   RefreshSceneList();
   StartOperation(s, SaveSenceThread);
 }
 
-LRESULT CSceneWnd::HandleCustomMessage(UINT uMsg, WPARAM, LPARAM, BOOL& bHandled) {
+void CSceneWnd::OnOperationFailed(int scene, bool slotKnown) {
+  // The row shows what the processor holds: the name it reported or took, or, when that
+  // is not known, the name the slot had before the operation.
+  if (m_pManager && scene == m_opScene && scene >= 1 && scene <= eqmodel::kScenes && !slotKnown)
+    std::memcpy(m_pManager->sceneName[scene - 1], m_opSlotBefore, sizeof m_opSlotBefore);
+  RefreshSceneList();
+  if (m_hLoading) ::PostMessage(m_hLoading, WM_CLOSE, 1, 0);
+  Notice(GetHWND(), Text(m_mode == SENCE_DELETE ? u"${delete_scene_fail}" : u"${save_scene_fail}"));
+}
+
+LRESULT CSceneWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   bHandled = FALSE;
   switch (uMsg) {
     case WM_SCENE_VALUE:
@@ -239,6 +256,10 @@ LRESULT CSceneWnd::HandleCustomMessage(UINT uMsg, WPARAM, LPARAM, BOOL& bHandled
     case WM_SCENE_DELETED:
     case WM_SCENE_OP_DONE:
       PostMessage(WM_CLOSE_LOADING);
+      return 0;
+    case WM_SCENE_OP_FAILED:
+      bHandled = TRUE;
+      OnOperationFailed(static_cast<int>(wParam), lParam != 0);
       return 0;
     case WM_SHOW_LOADING: {
       bHandled = TRUE;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/model_constants.h"
 #include "toolkit/window.h"
 
 class EqualizerManager;
@@ -55,6 +56,11 @@ class CSceneWnd : public DuiLib::WindowImplBase {
   void Pick();
   // Opens the loading box and starts `thread`; false when another scene operation runs.
   bool StartOperation(int scene, void (*thread)(EqualizerManager*));
+  // Keeps the slot's name from before a save or delete of `scene`.
+  void RememberSlot(int scene);
+  // The processor did not acknowledge the save or delete of `scene`: the row (from
+  // before unless `slotKnown`), the loading box and the failure notice.
+  void OnOperationFailed(int scene, bool slotKnown);
   std::u16string SlotName(int slot) const;
 
   DuiLib::CControlUI* m_pCloseBtn = nullptr;
@@ -62,6 +68,8 @@ class CSceneWnd : public DuiLib::WindowImplBase {
   DuiLib::CControlUI* m_pListHeader = nullptr;
   SceneMode m_mode = SENCE_LOAD;
   HWND m_hLoading = nullptr;  // the open loading box, none when null
+  int m_opScene = 0;          // scene of the last save or delete
+  char16_t m_opSlotBefore[eqmodel::kSceneNameUnits] = {};  // its name before
   EqualizerManager* m_pManager = nullptr;
 };
 

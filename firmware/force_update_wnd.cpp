@@ -6,6 +6,7 @@
 #include "app/shell/msg_wnd.h"
 #include "device/hid_cmd_channel.h"
 #include "firmware/builtin_images.h"
+#include "firmware/update_fw_wnd.h"
 #include "firmware/update_texts.h"
 #include "platform/appmsg.h"
 #include "platform/format.h"
@@ -120,6 +121,12 @@ LRESULT CForceUpdateWnd::OnClose(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
 LRESULT CForceUpdateWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   if ((wParam & 0xFFF0) == SC_CLOSE) {
     bHandled = TRUE;
+    // The user's close (the system menu, Alt+F4) waits for the transfer or the factory
+    // reset: stopping a transfer would leave the processor in its boot loader.
+    if (WorkerRunning()) {
+      WriteLog(u"CForceUpdateWnd: no close while the update runs\n");
+      return 0;
+    }
     Close(0);
     return 0;
   }
@@ -153,6 +160,7 @@ void CForceUpdateWnd::BeginUpdate() {
   if (!m_channel || !m_channel->IsConnected() || WorkerRunning()) return;
   m_channel->DisableCmdQueue();
   m_stop.store(0);
+  m_failed = false;
   const bool haveMcu = m_pMcuFile && !m_pMcuFile->GetText().empty();
   const bool haveFlash = m_pFlashFile && !m_pFlashFile->GetText().empty();
   if (m_step.load() == 0 && haveMcu) {
@@ -201,22 +209,25 @@ void CForceUpdateWnd::ForceUpdateThread(void* wnd) {
   self->Post(p == fw::UPG_PROGRESS_FAIL ? WM_UPGRADE_FAILED : WM_UPGRADE_DONE);
 }
 
-void CForceUpdateWnd::ContinueUpdate() {
+bool CForceUpdateWnd::ContinueUpdate() {
   if (WorkerRunning()) {
     // The device was back before the worker reported its end: go on once it has.
     m_continuePending = true;
-    return;
+    return true;
   }
+  // After a failed transfer the processor may run its boot loader: it is read and met
+  // as any connection is.
+  if (m_failed) return false;
   const int step = m_step.load();
   if (step == 1 && !m_flashPath.empty()) {
     BeginUpdate();
-    return;
+    return true;
   }
   if (step == 1 || step == 2) {
     if (m_pFactory && m_pFactory->IsSelected()) {
       SetTips(fw::LanguageText(u"${update_factory}"));
       ResetMcuFactoryDefault();
-      return;
+      return true;
     }
     SetTips(fw::LanguageText(u"${update_finish}"));
     m_finished = true;
@@ -227,6 +238,7 @@ void CForceUpdateWnd::ContinueUpdate() {
   EnableButtons(true);
   m_step.store(0);
   if (m_finished) ShowFinished();
+  return true;
 }
 
 void CForceUpdateWnd::ShowFinished() {
@@ -277,10 +289,13 @@ void CForceUpdateWnd::ShowStatus(UINT msg) {
       else if (step == 2) SetTips(fw::LanguageText(u"${update_reboot_flash}"));
       break;
     case WM_UPGRADE_FAILED:
-      SetTips(fw::LanguageText(u"${update_fail}"), true);
-      break;
     case WM_UPGRADE_LOAD_FAILED:
-      SetTips(fw::LanguageText(u"${load_fw_fail}"), true);
+      if (m_engine && m_engine->LinkLost()) {
+        // Neither the file nor the transfer is to blame: the processor is gone.
+        SetTips(fw::LanguageText(u"${device_plugout}"), true);
+      } else {
+        SetTips(fw::LanguageText(msg == WM_UPGRADE_FAILED ? u"${update_fail}" : u"${load_fw_fail}"), true);
+      }
       break;
     case WM_UPGRADE_START_MCU:
       SetTips(fw::LanguageText(u"${update_start_mcu}"));
@@ -294,9 +309,7 @@ void CForceUpdateWnd::ShowStatus(UINT msg) {
   if (msg == WM_UPGRADE_FAILED || msg == WM_UPGRADE_LOAD_FAILED) {
     EnableButtons(true);
     m_step.store(0);
-    // The device stays usable: commands flow again while it is connected; a device that
-    // was lost is connected again by the next arrival.
-    if (m_channel && m_channel->IsConnected()) m_channel->EnableCmdQueue();
+    m_failed = true;
   }
 }
 
@@ -316,6 +329,8 @@ LRESULT CForceUpdateWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, B
     case WM_FACTORY_RESET_DONE:
       // The worker's last act was this post.
       JoinWorker();
+      if (uMsg != WM_FACTORY_RESET_DONE)
+        fw::HandLinkBack(m_channel, m_engine.get());
       if (m_pendingClose >= 0) {
         // The dialog closes as asked; a transfer it stopped is not reported as done.
         if (uMsg != WM_UPGRADE_DONE || m_stop.load() != 1) ShowStatus(uMsg);
@@ -359,10 +374,7 @@ bool IsForceUpdateRunning() { return g_running.load(); }
 bool ContinueForceUpdate() {
   bool found = false;
   RunOnUiThread([&] {
-    if (CForceUpdateWnd* w = g_instance.load()) {
-      found = true;
-      w->ContinueUpdate();
-    }
+    if (CForceUpdateWnd* w = g_instance.load()) found = w->ContinueUpdate();
   });
   return found;
 }

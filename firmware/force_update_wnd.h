@@ -42,7 +42,9 @@ class CForceUpdateWnd : public DuiLib::WindowImplBase {
   void SetFinishedOut(bool* finished) { m_finishedOut = finished; }
 
   void BeginUpdate();
-  void ContinueUpdate();
+  // False when the dialog does not wait for the device (its last transfer failed): the
+  // connect path then reads the device as after any connection.
+  bool ContinueUpdate();
   void ResetMcuFactoryDefault();
   void ShowProgress(int percent);
   void ShowStatus(UINT msg);
@@ -81,6 +83,7 @@ class CForceUpdateWnd : public DuiLib::WindowImplBase {
   bool* m_finishedOut = nullptr;
   int m_pendingClose = -1;  // a close asked for while a worker ran
   bool m_continuePending = false;  // the device came back before the worker had ended
+  bool m_failed = false;           // the last transfer failed; nothing waits for a restart
   std::thread m_worker;
 };
 

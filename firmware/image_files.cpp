@@ -36,7 +36,7 @@ struct FileBytes {
 };
 
 int ReadWholeFile(std::u16string_view path, std::size_t maxSize, bool merged, FileBytes& out) {
-  const std::string native = wstr::WideToUtf8(path);
+  const std::string native = wstr::WideToPath(path);
   if (native.empty() || native.find('\0') != std::string::npos) return UPG_FILE_OPEN_FAIL;
   // Non-blocking so that a FIFO or device node named like an image cannot hold the reader.
   const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

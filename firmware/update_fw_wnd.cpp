@@ -129,6 +129,12 @@ LRESULT CUpdateFwWnd::OnClose(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
 LRESULT CUpdateFwWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   if ((wParam & 0xFFF0) == SC_CLOSE) {
     bHandled = TRUE;
+    // The user's close (the system menu, Alt+F4) waits for the transfer: stopping it
+    // would leave the processor in its boot loader with part of an image.
+    if (WorkerRunning()) {
+      WriteLog(u"CUpdateFwWnd: no close while the update runs\n");
+      return 0;
+    }
     Close(0);
     return 0;
   }
@@ -146,7 +152,7 @@ void CUpdateFwWnd::Upg_GetOpenFileName() {
   filter.push_back(u'\0');
   std::u16string cwd;
   if (char* d = ::getcwd(nullptr, 0)) {
-    cwd = wstr::Utf8ToWide(d);
+    cwd = wstr::PathToWide(d);
     std::free(d);
   }
   OPENFILENAMEW ofn;
@@ -256,14 +262,15 @@ LRESULT CUpdateFwWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL
         if (m_rename) {
           const std::u16string bak = m_path + u"_bak";
           // A name that no longer fits a path field is left as it is, as is a failed rename.
-          if (bak.size() < fw::kPathUnits) RenameKeepingTarget(wstr::WideToUtf8(m_path), wstr::WideToUtf8(bak));
+          if (bak.size() < fw::kPathUnits) RenameKeepingTarget(wstr::WideToPath(m_path), wstr::WideToPath(bak));
         }
+      } else if (m_engine && m_engine->LinkLost()) {
+        // Neither the file nor the transfer is to blame: the processor is gone.
+        SetTips(fw::LanguageText(u"${device_plugout}"), true);
       } else {
         SetTips(fw::LanguageText(uMsg == WM_UPGRADE_FAILED ? u"${update_fail}" : u"${load_fw_fail}"), true);
-        // The device stays usable after a failure: commands flow again while it is
-        // connected; a device that was lost is connected again by its next arrival.
-        if (m_channel && m_channel->IsConnected()) m_channel->EnableCmdQueue();
       }
+      fw::HandLinkBack(m_channel, m_engine.get());
       if (m_pendingClose >= 0) Close(static_cast<UINT>(m_pendingClose));
       return 0;
     default:
@@ -287,6 +294,19 @@ int ShowUpdateFwWnd(HWND parent, HidCmdChannel* channel, const char16_t* path) {
 namespace fw {
 
 CUpdateFwWnd* UpdateFwWndInstance() { return g_instance.load(); }
+
+void HandLinkBack(HidCmdChannel* channel, const UpgradeEngine* engine) {
+  if (!channel || !engine) return;
+  WPARAM how = UPG_LINK_KEPT;
+  if (engine->LinkLost()) {
+    how = UPG_LINK_LOST;
+  } else if (!channel->IsConnected()) {
+    how = UPG_LINK_RESTARTING;  // closed by the engine for the processor's restart
+  } else if (engine->InLoader()) {
+    how = UPG_LINK_KEPT_IN_LOADER;
+  }
+  ::PostMessage(channel->mMainWnd.load(), WM_UPGRADE_LINK_ENDED, how, 0);
+}
 
 bool CloseUpdateFwWnd(int result) {
   bool found = false;

@@ -75,6 +75,9 @@ int ShowUpdateFwWnd(HWND parent, HidCmdChannel* channel, const char16_t* path);
 namespace fw {
 
 CUpdateFwWnd* UpdateFwWndInstance();
+// After a transfer of `engine` has ended, gives the link back to the main window of
+// `channel` (WM_UPGRADE_LINK_ENDED), which shows the state the processor is now in.
+void HandLinkBack(HidCmdChannel* channel, const UpgradeEngine* engine);
 // For the connect path: closes an open dialog with `result`; false when none is open.
 bool CloseUpdateFwWnd(int result);
 

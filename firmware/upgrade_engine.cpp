@@ -44,7 +44,10 @@ int UpgradeEngine::MCUUpgParsingFile(std::u16string_view path) {
   WriteLog(u"MCUUpgParsingFile!\n");
   mImages.target = UPG_TARGET_MCU;
   mChannel->sys_upg_status.store(UPG_ENTER);
-  if (!mChannel->IsConnected()) return UPG_USB_DISCONNECTED;
+  if (!mChannel->IsConnected()) {
+    mLinkLost = true;
+    return UPG_USB_DISCONNECTED;
+  }
   const int r = McuImageParse(path, UPG_TARGET_MCU, Check(), mImages);
   if (r == UPG_OK) mMcuRemaining = mImages.mcu.size;
   return r;
@@ -54,7 +57,10 @@ int UpgradeEngine::MCUUpgBLParsingFile(std::u16string_view path) {
   WriteLog(u"MCUUpgBLParsingFile!\n");
   mImages.target = UPG_TARGET_BL;
   mChannel->sys_upg_status.store(UPG_ENTER);
-  if (!mChannel->IsConnected()) return UPG_USB_DISCONNECTED;
+  if (!mChannel->IsConnected()) {
+    mLinkLost = true;
+    return UPG_USB_DISCONNECTED;
+  }
   const int r = McuImageParse(path, UPG_TARGET_BL, Check(), mImages);
   if (r == UPG_OK) mMcuRemaining = mImages.mcu.size;
   return r;
@@ -64,6 +70,7 @@ int UpgradeEngine::FlashUpgParsingFile(std::u16string_view path) {
   WriteLog(u"FlashUpgParsingFile!\n");
   if (!mChannel->IsConnected()) {
     WriteLog(u"USB disconnected!\n");
+    mLinkLost = true;
     return UPG_USB_DISCONNECTED;
   }
   mImages.target = UPG_TARGET_FLASH;
@@ -88,7 +95,10 @@ bool UpgradeEngine::WaitQueueIdle() {
 }
 
 bool UpgradeEngine::Send(std::uint8_t mcmd, std::uint8_t sub, const std::uint8_t* payload, std::uint8_t len) {
-  return mChannel->SendCtrlCommand(mcmd, sub, OP_SET, payload, len);
+  // A report that cannot be written means the processor is gone (or was never there).
+  const bool written = mChannel->SendCtrlCommand(mcmd, sub, OP_SET, payload, len);
+  if (!written) mLinkLost = true;
+  return written;
 }
 
 int UpgradeEngine::ReadReply(int timeoutMs) {
@@ -98,7 +108,12 @@ int UpgradeEngine::ReadReply(int timeoutMs) {
   const int result = mChannel->LastReadResult();
   if (!got) {
     WriteLog(u"read data error! %d\n", result);
-    return result < 0 ? -1 : 0;
+    if (result < 0 || !mChannel->IsConnected()) {
+      // A read error, or no device to read from: the processor is gone.
+      mLinkLost = true;
+      return -1;
+    }
+    return 0;
   }
   const int n = mChannel->NumberOfBytesRead();
   WriteLog(u"has send out %d dtata... \n", n);
@@ -168,12 +183,31 @@ void UpgradeEngine::ResetTransfer() {
   mSilentReads = 0;
 }
 
+void UpgradeEngine::EndLink(bool restarts) {
+  if (restarts) {
+    // The processor restarts (with its new firmware after a success): this link ends
+    // with it, and the connect path opens the device again when it arrives.
+    mChannel->mRestartPlanned.store(true);
+    mChannel->CloseHIDDevice(false);
+    return;
+  }
+  mChannel->mRestartPlanned.store(false);
+  if (mLinkLost && mChannel->IsConnected()) {
+    WriteLog(u"upgrade: the device is lost\n");
+    mChannel->CloseHIDDevice(false);
+  }
+}
+
 int UpgradeEngine::UpgradeStart(std::u16string_view path) {
   ResetTransfer();
   mMcuRemaining = 0;
   mDspSent = 0;
+  mLinkLost = false;
+  mInLoader = mChannel->mAppRunning.load() == 0;
   auto idle = [this](int r) {
     ResetTransfer();
+    if (r == UPG_USB_DISCONNECTED) mLinkLost = true;
+    EndLink(false);
     mChannel->sys_upg_status.store(UPG_IDLE);
     return r;
   };
@@ -211,6 +245,7 @@ int UpgradeEngine::UpgradeStart(std::u16string_view path) {
       if (mChannel->IsConnected()) break;
       Sleep(static_cast<std::uint32_t>(mSettings.reopenRetryMs));
     }
+    mInLoader = true;
   }
   if (!mChannel->IsConnected()) return idle(UPG_USB_DISCONNECTED);
 
@@ -245,16 +280,21 @@ void UpgradeEngine::Fail() {
   mChannel->sys_upg_status.store(UPG_FAIL);
 }
 
+void UpgradeEngine::Lose() {
+  mLinkLost = true;
+  Fail();
+}
+
 std::uint8_t UpgradeEngine::ReadAckStep() {
   if (!mChannel->IsConnected()) {
-    Fail();
+    Lose();
     return Progress();
   }
   WriteLog(u"begain to read data...\n");
   const int got = ReadReply(mSettings.readTimeoutMs);
   if (got < 0) {
     // The device went away during the read.
-    Fail();
+    Lose();
     return Progress();
   }
   if (got == 0) {
@@ -281,7 +321,7 @@ std::uint8_t UpgradeEngine::SendStep() {
       return Progress();
     }
     if (!mChannel->IsConnected()) {
-      Fail();
+      Lose();
       return Progress();
     }
     std::uint32_t n = kMcuBlockData;
@@ -307,7 +347,7 @@ std::uint8_t UpgradeEngine::SendStep() {
   WriteLog(u"Total file len %ld; current read pos: %ld;  has read len %ld.\n", static_cast<long>(mImages.dsp.size),
            static_cast<long>(n), static_cast<long>(mDspSent));
   if (!mChannel->IsConnected()) {
-    Fail();
+    Lose();
     return Progress();
   }
   PutU32(mBlock, mDspSent - n);
@@ -323,6 +363,9 @@ void UpgradeEngine::SendFinish(std::uint8_t mcmd, std::uint8_t sub, const char16
   // restarts right after it, and whoever reacts to that (closing the device on its
   // removal) waits until the acknowledgement has been read.
   auto lock = mChannel->LockRequest();
+  // The MCU program and the boot loader restart as soon as they take the finish: the
+  // removal that follows may be handled before this returns.
+  if (mcmd == MCMD_MCU) mChannel->mRestartPlanned.store(true);
   if (!Send(mcmd, sub, nullptr, 0)) {
     Fail();
     return;
@@ -337,12 +380,18 @@ void UpgradeEngine::SendFinish(std::uint8_t mcmd, std::uint8_t sub, const char16
 std::uint8_t UpgradeEngine::EndStep() {
   // Done only when every block was acknowledged and the device accepted the finish.
   const bool ok = mChannel->sys_upg_status.load() == UPG_FINISH && mFinishAcked;
+  // The processor restarts after an accepted MCU or boot loader finish, and after an
+  // accepted reboot command.
+  bool restarts = ok;
   if (mImages.target == UPG_TARGET_FLASH) {
     WriteLog(u"MCU_Reboot_Ctrl\n");
     auto lock = mChannel->LockRequest();
-    if (Send(MCMD_MCU, 0x8F, nullptr, 0)) ReadAck(MCMD_MCU, 0x8F);
+    mChannel->mRestartPlanned.store(true);
+    // Attempted after a failure too; without a device it fails and is ignored.
+    restarts = Send(MCMD_MCU, 0x8F, nullptr, 0) && ReadAck(MCMD_MCU, 0x8F) == 1 && AckSeen(MCMD_MCU, 0x8F, true);
   }
   ResetTransfer();
+  EndLink(restarts);
   mChannel->sys_upg_status.store(UPG_IDLE);
   mChannel->UpgSubStep.store(UPG_SUB_DONE);
   return ok ? UPG_PROGRESS_DONE : UPG_PROGRESS_FAIL;
@@ -374,6 +423,7 @@ void UpgradeEngine::Abort() {
   if (!mActive) return;
   WriteLog(u"upgrade stopped\n");
   ResetTransfer();
+  EndLink(false);
   mChannel->sys_upg_status.store(UPG_IDLE);
   mChannel->UpgSubStep.store(UPG_SUB_DONE);
 }

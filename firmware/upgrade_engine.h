@@ -70,6 +70,12 @@ class UpgradeEngine {
   std::uint32_t McuRemaining() const { return mMcuRemaining; }
   std::uint32_t DspSent() const { return mDspSent; }
   bool Active() const { return mActive; }
+  // The last transfer lost the processor: a write or a read failed, or the device could
+  // not be opened again after its restart. The engine has closed the link then.
+  bool LinkLost() const { return mLinkLost; }
+  // The processor runs its boot loader since the last transfer began (it did then, or
+  // the transfer restarted it into the loader).
+  bool InLoader() const { return mInLoader; }
 
  private:
   ImageCheck Check() const;
@@ -95,6 +101,12 @@ class UpgradeEngine {
   void SendFinish(std::uint8_t mcmd, std::uint8_t sub, const char16_t* finishedLine);
   std::uint8_t ReadAckStep();
   void Fail();
+  // Fail() for a processor that is gone.
+  void Lose();
+  // The transfer has ended: a lost link is closed (its handle is dead), and so is the
+  // link of a processor that restarts (after a success, or after the DSP flash reboot
+  // command).
+  void EndLink(bool restarts);
   void ResetTransfer();
 
   HidCmdChannel* mChannel;
@@ -107,6 +119,8 @@ class UpgradeEngine {
   int mSilentReads = 0;
   bool mActive = false;         // a transfer is set up and has not ended
   bool mFinishAcked = false;
+  bool mLinkLost = false;
+  bool mInLoader = false;
   bool mCollect = false;                 // ReadReply keeps the bytes for ReadAck
   std::vector<std::uint8_t> mAckBytes;  // what came back since the command ReadAck answers
 };

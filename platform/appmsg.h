@@ -12,6 +12,10 @@ constexpr UINT WM_MCU_VALUE = WM_USER + 211;         // wParam: 8, 11, 13 (recor
 constexpr UINT WM_SCENE_OP_DONE = WM_USER + 212;     // reserved: nothing posts it
 constexpr UINT WM_SCENE_VALUE = WM_USER + 213;       // scene dialog: scene number; main: 11 or 14
 constexpr UINT WM_SCENE_DELETED = WM_USER + 214;     // wParam: scene number
+// A scene save or delete the processor did not acknowledge. wParam: scene number;
+// lParam: 1 when the manager's slot holds the processor's name (read back, or the new
+// name the processor took), 0 when the slot's name from before stands.
+constexpr UINT WM_SCENE_OP_FAILED = WM_USER + 252;
 constexpr UINT WM_DEVICE_BOOT_MODE = WM_USER + 215;  // handshake answered from the boot loader
 constexpr UINT WM_IRC_VALUE = WM_USER + 217;         // wParam: status 0..12 or reply kind 20..27
 constexpr UINT WM_KTV_VALUE = WM_USER + 222;         // wParam: karaoke item 1..10; lParam: value
@@ -28,6 +32,15 @@ constexpr UINT WM_UPGRADE_FAILED = WM_USER + 233;
 constexpr UINT WM_UPGRADE_LOAD_FAILED = WM_USER + 234;
 constexpr UINT WM_UPGRADE_START_MCU = WM_USER + 235;
 constexpr UINT WM_UPGRADE_START_FLASH = WM_USER + 236;
+// An update window -> the main window: a transfer has ended and the link is the main
+// window's again. wParam: an UpgradeLinkEnd value.
+constexpr UINT WM_UPGRADE_LINK_ENDED = WM_USER + 238;
+enum UpgradeLinkEnd : WPARAM {
+  UPG_LINK_KEPT = 0,            // failed or stopped; the processor still runs its application
+  UPG_LINK_LOST = 1,            // the processor was lost; the engine closed the link
+  UPG_LINK_RESTARTING = 2,      // the processor restarts; the engine closed the link
+  UPG_LINK_KEPT_IN_LOADER = 3,  // failed or stopped; the processor is left in its boot loader
+};
 constexpr UINT WM_IRC_COMPLETED = WM_USER + 241;     // reserved: nothing posts it
 constexpr UINT WM_IRC_FAILED = WM_USER + 242;        // reserved: nothing posts it
 constexpr UINT WM_IRC_STOPPED = WM_USER + 243;       // reserved: nothing posts it

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,7 @@ std::u16string_view Trim(std::u16string_view s) {
   return s;
 }
 
-std::string ToFsPath(const std::u16string& p) { return wstr::WideToUtf8(p); }
+std::string ToFsPath(const std::u16string& p) { return wstr::WideToPath(p); }
 
 std::string EncodeUtf16(std::u16string_view t) {
   std::string out;
@@ -178,6 +179,22 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// Why a symbolic link may not be written through, or null when it may: the link and the
+// file it ends at belong to this user, and the link's folder belongs to this user (or to
+// root) and no one else may write in it, so no one else can have planted or swapped it.
+const char* UnsafeLink(const std::filesystem::path& link) {
+  const uid_t me = ::getuid();
+  struct stat st {};
+  if (::lstat(link.c_str(), &st) != 0 || st.st_uid != me) return "a symbolic link of another user";
+  std::filesystem::path dir = link.parent_path();
+  if (dir.empty()) dir = ".";
+  if (::stat(dir.c_str(), &st) != 0 || (st.st_uid != me && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return "a symbolic link in a folder others can write";
+  if (::stat(link.c_str(), &st) != 0) return "a symbolic link to nothing";
+  if (st.st_uid != me) return "a symbolic link to a file of another user";
+  return nullptr;
+}
+
 // Replaces the file with the document: a new file made with mkstemp beside the real
 // target (a symbolic link is kept and its target rewritten), given the old file's mode,
 // written and synced, then renamed over the target. Any failure leaves the old file.
@@ -188,6 +205,10 @@ bool Save(const std::u16string& path, const Document& doc) {
   std::filesystem::path target = ToFsPath(path);
   std::error_code ec;
   if (std::filesystem::is_symlink(target, ec)) {
+    if (const char* why = UnsafeLink(target)) {
+      std::fprintf(stderr, "%s: not written: %s\n", target.c_str(), why);
+      return false;
+    }
     target = std::filesystem::canonical(target, ec);
     if (ec) return false;
   }

@@ -118,6 +118,67 @@ std::string WideToUtf8(std::u16string_view w) {
   return out;
 }
 
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i] (1..4), or 0 when none starts there.
+size_t Utf8SequenceAt(std::string_view s, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) return 1;
+  int extra;
+  char32_t cp;
+  if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
+  else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
+  else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
+  else return 0;
+  for (int k = 1; k <= extra; ++k) {
+    if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  }
+  static const char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return static_cast<size_t>(extra) + 1;
+}
+
+}  // namespace
+
+std::u16string PathToWide(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t n = Utf8SequenceAt(s, i);
+    if (n == 0) {
+      out += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(s[i]));
+      ++i;
+      continue;
+    }
+    out += Utf8ToWide(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+std::string WideToPath(std::u16string_view w) {
+  std::string out;
+  out.reserve(w.size());
+  size_t from = 0;
+  for (size_t i = 0; i < w.size(); ++i) {
+    const char16_t c = w[i];
+    const bool pairStart = c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF;
+    if (pairStart) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xDC80 && c <= 0xDCFF) {
+      out += WideToUtf8(w.substr(from, i - from));
+      out += static_cast<char>(c - 0xDC00);
+      from = i + 1;
+    }
+  }
+  out += WideToUtf8(w.substr(from));
+  return out;
+}
+
 std::u16string AnsiToWide(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());

@@ -14,6 +14,13 @@ namespace wstr {
 std::u16string Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::u16string_view wide);
 
+// File names from the system are bytes, mostly UTF-8 but not always. PathToWide decodes
+// the valid UTF-8 and keeps every other byte b as the lone unit U+DC00 + b; WideToPath
+// gives those units back as the very bytes, so a path makes the round trip through wide
+// strings byte for byte. For display, WideToUtf8 shows such a unit as U+FFFD.
+std::u16string PathToWide(std::string_view native);
+std::string WideToPath(std::u16string_view wide);
+
 // CP936 conversions. Bytes that are not valid CP936 become U+FFFD; characters that
 // CP936 cannot hold become '?'.
 std::u16string AnsiToWide(std::string_view ansi);

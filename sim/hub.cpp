@@ -95,6 +95,7 @@ void Hub::Reset(const Options& o) {
     events_.clear();
     faults_.clear();
     trace_.clear();
+    keep_trace_ = o.keep_trace;
     // Without a file of the caller's own, the environment's trace goes on: every process
     // that links the simulator appends to it, tests that reset it included.
     const char* env = std::getenv("ZIVRA_SIM_TRACE");
@@ -352,8 +353,10 @@ void Hub::Send(const Bytes& report, std::int64_t ready) {
 }
 
 void Hub::Record(bool received, std::int64_t t, const Bytes& bytes) {
-  if (trace_.size() >= kTraceLimit) trace_.pop_front();
-  trace_.push_back(TraceEntry{received, t, bytes});
+  if (keep_trace_) {
+    if (trace_.size() >= kTraceLimit) trace_.pop_front();
+    trace_.push_back(TraceEntry{received, t, bytes});
+  }
   if (trace_fd_ < 0) return;
   std::string line = received ? "> " : "< ";
   static const char kHex[] = "0123456789abcdef";
@@ -536,6 +539,15 @@ void Hub::Unplug() {
     if (!plugged_) return;
     plugged_ = false;
     LeaveBus(false, false);
+  }
+  RaiseNotices();
+}
+
+void Hub::RepeatArrivalNotice() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!plugged_ || rebooting_) return;
+    notices_.push_back(DBT_DEVICEARRIVAL);
   }
   RaiseNotices();
 }

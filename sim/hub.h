@@ -55,6 +55,7 @@ class Hub {
   void Reset(const Options& o);
   void Plug();
   void Unplug();
+  void RepeatArrivalNotice();
   void Reboot(bool into_loader);
   int OpenHandles();
   void SetFrameMicros(int us);
@@ -117,6 +118,7 @@ class Hub {
   bool stop_ = false;
   std::vector<FaultState> faults_;
   std::deque<TraceEntry> trace_;
+  bool keep_trace_ = false;  // the last Reset's keep_trace
   int trace_fd_ = -1;  // the trace file, opened for appending; -1 none
   void OpenTrace(const std::string& path);  // under mu_
   void CloseTrace();

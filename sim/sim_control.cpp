@@ -48,12 +48,14 @@ Options OptionsFromEnvironment() {
   if (EnvInt("ZIVRA_SIM_REBOOT_MS", n) && n >= 0) o.reboot_ms = n;
   if (EnvInt("ZIVRA_SIM_PLUG_MS", n) && n >= 0) o.plug_after_ms = n;
   if (const char* v = std::getenv("ZIVRA_SIM_TRACE")) o.trace_path = v;
+  o.keep_trace = false;
   return o;
 }
 
 void Reset(const Options& options) { Hub::Get().Reset(options); }
 void Plug() { Hub::Get().Plug(); }
 void Unplug() { Hub::Get().Unplug(); }
+void RepeatArrivalNotice() { Hub::Get().RepeatArrivalNotice(); }
 void Reboot(bool into_loader) { Hub::Get().Reboot(into_loader); }
 bool IsPresent() { return Hub::Get().Present(); }
 int OpenHandles() { return Hub::Get().OpenHandles(); }

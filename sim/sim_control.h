@@ -30,11 +30,15 @@ struct Options {
   int input_count = 4;      // 1..16; more than 8 widens input masks to two bytes
   bool trim_hundredths = false;
   std::string trace_path;   // append every report to this file when not empty
+  // Keep every report in memory for Trace() and ReceivedRequests() (the last 200,000).
+  // A test's Reset keeps them; the processor that starts from the environment (the
+  // demo's) keeps none, so its memory does not grow with every edit.
+  bool keep_trace = true;
 };
 
 // The defaults with ZIVRA_SIM_MODEL, ZIVRA_SIM_VERSION ("15.0"), ZIVRA_SIM_BOOT=1,
 // ZIVRA_SIM_UNPLUGGED=1, ZIVRA_SIM_PLUG_MS, ZIVRA_SIM_FRAME_US, ZIVRA_SIM_REBOOT_MS and
-// ZIVRA_SIM_TRACE applied.
+// ZIVRA_SIM_TRACE applied, and no trace kept in memory.
 Options OptionsFromEnvironment();
 
 // Back to the factory state with these options: settings, scenes, faults, the trace kept
@@ -48,6 +52,9 @@ void Reset(const Options& options = Options{});
 void Plug();
 void Unplug();
 void Reboot(bool into_loader);
+// A further arrival notice of the processor while it is on the bus, as another device
+// node of the same processor gives; nothing changes on the bus.
+void RepeatArrivalNotice();
 bool IsPresent();  // plugged and not rebooting
 int OpenHandles();
 
@@ -110,6 +117,7 @@ struct TraceEntry {
   Bytes bytes;
 };
 
+// Empty while the options of the last Reset keep no trace.
 std::vector<TraceEntry> Trace();
 void ClearTrace();
 // The request frames received since the last ClearTrace, in order.

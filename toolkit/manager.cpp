@@ -1,12 +1,18 @@
 #include "toolkit/manager.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QFont>
 #include <QPainter>
 #include <QRegion>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -68,7 +74,7 @@ CDuiString CPaintManagerUI::GetInstancePath() {
   if (n > 0) exe.assign(buf, static_cast<size_t>(n));
   size_t slash = exe.find_last_of('/');
   std::string dir = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
-  return wstr::Utf8ToWide(dir);
+  return wstr::PathToWide(dir);
 }
 
 CDuiString CPaintManagerUI::GetCurrentPath() {
@@ -107,9 +113,9 @@ bool CPaintManagerUI::SetResourceZip(const void* data, unsigned int size, DuiStr
 }
 
 bool CPaintManagerUI::SetResourceZip(DuiStr fileName, DuiStr password) {
-  std::string path = wstr::WideToUtf8(GetResourcePath()) + wstr::WideToUtf8(fileName);
+  std::string path = wstr::WideToPath(GetResourcePath()) + wstr::WideToPath(fileName);
   std::ifstream in(path, std::ios::binary);
-  if (!in) in.open(wstr::WideToUtf8(fileName), std::ios::binary);
+  if (!in) in.open(wstr::WideToPath(fileName), std::ios::binary);
   if (!in) return false;
   std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto& st = res::GetState();
@@ -126,6 +132,35 @@ bool CPaintManagerUI::IsResourceZipOpen() {
 }
 
 int CPaintManagerUI::MessageLoop() { return detail::RunMessageLoop(); }
+
+namespace {
+std::mutex g_layoutFailureMu;
+std::function<void()> g_layoutFailureHandler;
+std::atomic<bool> g_layoutFailed{false};
+}  // namespace
+
+void CPaintManagerUI::SetLayoutFailureHandler(std::function<void()> handler) {
+  std::lock_guard<std::mutex> lock(g_layoutFailureMu);
+  g_layoutFailureHandler = std::move(handler);
+}
+
+void CPaintManagerUI::ReportLayoutFailure(DuiStr layout) {
+  g_layoutFailed.store(true);
+  const std::string msg = "Failed to load the layout: " + wstr::WideToUtf8(layout);
+  std::fprintf(stderr, "%s\n", msg.c_str());
+  if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
+      QGuiApplication::platformName() != QLatin1String("minimal"))
+    QMessageBox::critical(nullptr, QStringLiteral("Error"), QString::fromStdString(msg));
+  std::function<void()> handler;
+  {
+    std::lock_guard<std::mutex> lock(g_layoutFailureMu);
+    handler = g_layoutFailureHandler;
+  }
+  if (!handler) std::exit(1);
+  handler();
+}
+
+bool CPaintManagerUI::LayoutFailed() { return g_layoutFailed.load(); }
 
 void CPaintManagerUI::Term() {
   CImageCache::GetInstance()->Clear();

@@ -83,6 +83,16 @@ class CPaintManagerUI {
   static bool IsResourceZipOpen();
   // Runs the thread's message loop until WM_QUIT; returns its exit code.
   static int MessageLoop();
+  // A layout that cannot be loaded (a window's skin file, or one a window builds into
+  // itself): ReportLayoutFailure writes "Failed to load the layout: NAME" to standard
+  // error, shows it in an error box (not on the offscreen and minimal platforms) and
+  // hands it to the handler. Without a handler the process ends there with exit code 1;
+  // with one, the window whose layout failed is not created (Create returns null, its
+  // object stays its owner's) and the handler ends the program in order.
+  static void SetLayoutFailureHandler(std::function<void()> handler);
+  static void ReportLayoutFailure(DuiStr layout);
+  // Whether a layout failed since the process started.
+  static bool LayoutFailed();
   // Frees the archive, the image cache and the shared state.
   static void Term();
 

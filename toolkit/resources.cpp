@@ -130,10 +130,10 @@ std::optional<std::vector<unsigned char>> LoadSkinFile(DuiStr path) {
     // With an archive resource type the skin comes from the archive alone: no folder (the
     // program's or the one it was started in) can stand in for a missing entry or archive.
     if (st.type == UILIB_ZIPRESOURCE || st.type == UILIB_ZIP) return std::nullopt;
-    base = wstr::WideToUtf8(st.resourcePath);
+    base = wstr::WideToPath(st.resourcePath);
   }
   // Loose files: only under the resource path (or a path given in full).
-  std::string rel = wstr::WideToUtf8(path);
+  std::string rel = wstr::WideToPath(path);
   std::replace(rel.begin(), rel.end(), '\\', '/');
   std::replace(base.begin(), base.end(), '\\', '/');
   std::vector<std::string> candidates;

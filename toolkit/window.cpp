@@ -127,7 +127,20 @@ void CWindowWnd::CreateOnUiThread(HWND hwndParent, DuiStr pstrName, DWORD dwStyl
     }
   }
   Dispatcher::Instance()->RegisterWindow(m_hWnd, this);
-  DeliverMessage(WM_CREATE, 0, 0);
+  if (DeliverMessage(WM_CREATE, 0, 0) == -1) {
+    // The creation failed (its layout could not be loaded): the native side goes without
+    // any callback, and the object stays its owner's, so what the owner does with it
+    // next (centre it, run it modally) finds no window and returns at once.
+    Dispatcher::Instance()->UnregisterWindow(m_hWnd);
+    if (m_pHost) {
+      m_pHost->Detach();
+      m_pHost->hide();
+      m_pHost->deleteLater();
+      m_pHost = nullptr;
+    }
+    m_hWnd = nullptr;
+    return;
+  }
   if (m_hWnd && (m_dwStyle & WS_VISIBLE)) ShowWindow(true, true);
 }
 
@@ -433,12 +446,9 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled) {
   CDuiString skin = GetSkinFolder() + GetSkinFile();
   CControlUI* root = builder.Create(skin, {}, this, &m_pm);
   if (!root) {
-    std::string msg = "Failed to load the layout: " + wstr::WideToUtf8(GetSkinFile());
-    std::fprintf(stderr, "%s\n", msg.c_str());
-    if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
-        QGuiApplication::platformName() != QLatin1String("minimal"))
-      QMessageBox::critical(nullptr, QStringLiteral("Error"), QString::fromStdString(msg));
-    std::exit(1);
+    // Returns only when a handler ends the program; the window is then not created.
+    CPaintManagerUI::ReportLayoutFailure(GetSkinFile());
+    return -1;
   }
   m_pm.AttachDialog(root);
   m_pm.AddNotifier(this);

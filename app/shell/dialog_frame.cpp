@@ -18,6 +18,12 @@ int Run(DuiLib::WindowImplBase* dialog, HWND parent, DuiLib::DuiStr windowName, 
   DuiLib::RunOnUiThread([&] {
     dialog->Create(parent, name, DuiLib::WS_POPUP | DuiLib::WS_CLIPCHILDREN, DuiLib::WS_EX_TOOLWINDOW,
                    DuiLib::CW_USEDEFAULT, DuiLib::CW_USEDEFAULT, DuiLib::CW_USEDEFAULT, DuiLib::CW_USEDEFAULT);
+    // Without its layout the window is not created: the program is closing and nothing
+    // is shown; the object ends as it does when its window goes.
+    if (!dialog->GetHWND()) {
+      dialog->OnFinalMessage(nullptr);
+      return;
+    }
     dialog->CenterWindow();
     if (prepare) prepare();
     result = static_cast<int>(dialog->ShowModal());

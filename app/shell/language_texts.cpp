@@ -172,7 +172,7 @@ void LanguageTexts::ResetForTest() {
 std::u16string LanguageConfigPath() {
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::current_path(ec);
-  return wstr::Utf8ToWide((dir / "config.ini").string());
+  return wstr::PathToWide((dir / "config.ini").native());
 }
 
 bool ConfigSaysChinese(const std::u16string& configPath) {

@@ -118,7 +118,7 @@ bool InitConsoleWindow(const char16_t* logPath) {
       g_file = nullptr;
     }
     g_line_counter = 0;
-    std::string path = wstr::WideToUtf8(logPath);
+    std::string path = wstr::WideToPath(logPath);
     g_file = OpenLogFile(path);
     if (!g_file) {
       zlog::g_enabled = false;
@@ -134,12 +134,12 @@ bool InitConsoleWindow(const char16_t* logPath) {
 bool InitLogFromWorkingDirectory() {
   char cwd[PATH_MAX];
   if (!getcwd(cwd, sizeof cwd)) return false;
-  std::u16string dir = wstr::Utf8ToWide(cwd);
+  std::u16string dir = wstr::PathToWide(cwd);
   std::u16string ini = dir + u"/savelog.ini";
   std::u16string log = dir + u"/save.log";
   // Paths live in buffers of 260 units, terminator included.
   if (ini.size() >= kPathUnits || log.size() >= kPathUnits) return false;
-  if (access(wstr::WideToUtf8(ini).c_str(), F_OK) != 0) return false;
+  if (access(wstr::WideToPath(ini).c_str(), F_OK) != 0) return false;
   return InitConsoleWindow(log.c_str());
 }
 

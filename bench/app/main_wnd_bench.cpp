@@ -59,6 +59,7 @@ void SetUp() {
   InitResource();
   sim::Options o;  // the demo's timing: one report per 1 ms frame each way
   o.reboot_ms = 0;
+  o.keep_trace = false;  // as the demo's processor
   sim::Reset(o);
   CMainWnd::Settings().instanceName = "QUENDALINK_zivra dsp bench " + std::to_string(::getpid());
 }
@@ -299,13 +300,15 @@ void BM_DragAtPointerRate(benchmark::State& state) {
     driver::UiDriver::Release(eq, at);
     const auto released = Clock::now();
     // The last value is what the window holds for the band (of both outputs when linked).
+    // The sweep passes that value again and again, so holding it is not enough: the
+    // processor is settled once it holds it and nothing queued is left to change it.
     const float held = m.currentProfile.channels[0].eqArray[kBand].gain;
     auto holds = [&] {
       const sim::Settings s = sim::LiveSettings();
       const bool first = std::fabs(s.ch[0].bands[kBand].GainDb() - held) < 1e-4;
       return first && (!linked || std::fabs(s.ch[1].bands[kBand].GainDb() - held) < 1e-4);
     };
-    while (!holds()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    while (!(m.cmdChannel.IsCmdQueueIdle() && holds())) std::this_thread::sleep_for(std::chrono::microseconds(100));
     const double settleMs = std::chrono::duration<double, std::milli>(Clock::now() - released).count();
     state.counters["moves_per_s"] = kMoves / (dragMs / 1000.0);
     state.counters["written"] = written;

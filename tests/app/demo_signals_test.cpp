@@ -14,15 +14,14 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/log_lines.h"
+
 namespace {
 
 // save.log is UTF-16LE; its lines here are ASCII.
 std::string ReadLog(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string text;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) text += bytes[i];
-  return text;
+  const std::u16string wide = testsupport::LogText(path);
+  return std::string(wide.begin(), wide.end());
 }
 
 class DemoSignals : public ::testing::TestWithParam<int> {};

@@ -22,6 +22,7 @@
 #include "app/shell/msg_wnd.h"
 #include "platform/wstr.h"
 #include "tests/app/ui_support.h"
+#include "tests/support/log_lines.h"
 
 using namespace DuiLib;
 using DuiLib::driver::UiDriver;
@@ -56,11 +57,7 @@ TEST(DpiLadderOnScreens, TheWidestMonitorSetsTheScaleAndIsLogged) {
   CloseLog();
   EXPECT_EQ(widest, (RECT{1920, 0, 4480, 1440}));
   EXPECT_EQ(pm.GetDPIObj()->GetScale(), 200);
-  std::ifstream in(log, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::u16string text;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  const std::u16string text = testsupport::LogText(log);
   EXPECT_NE(text.find(u"screen size 2560 x 1440\n"), std::u16string::npos) << wstr::WideToUtf8(text);
   std::remove(log.c_str());
   std::remove(tmpl);

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <linux/netlink.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/hid_monitor.h"
 #include "platform/instance_lock.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -127,12 +131,47 @@ TEST(HidMonitorNames, InterfaceNameCarriesTheIdsTheWindowLooksFor) {
 
 namespace {
 
+// Whether this machine lets a process listen to the kernel's device events as udev
+// passes them on (the netlink socket and group a udev monitor binds), found without
+// libudev.
+bool DeviceEventsCanBeHeard() {
+  const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT);
+  if (fd < 0) return false;
+  sockaddr_nl addr{};
+  addr.nl_family = AF_NETLINK;
+  addr.nl_groups = 2;  // the group udev sends its processed events to
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return bound;
+}
+
+// The threads of this process.
+int Threads() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// Where device events can be heard the monitor starts its watcher thread, and Stop ends
+// that thread; it starts again after a stop. Where they cannot, it says so and runs nothing.
 TEST(HidMonitorLife, StartsWhereUdevIsAvailableAndStopsAtOnce) {
+  const bool available = DeviceEventsCanBeHeard();
+  const int before = Threads();
   platform::HidMonitor monitor;
-  const bool started = monitor.Start({0x0483, 0x5750});
-  EXPECT_EQ(monitor.Running(), started);
+  EXPECT_EQ(monitor.Start({0x0483, 0x5750}), available);
+  EXPECT_EQ(monitor.Running(), available);
+  EXPECT_EQ(Threads(), before + (available ? 1 : 0));
   monitor.Stop();
   EXPECT_FALSE(monitor.Running());
+  // A joined thread leaves the process's task list as the kernel reaps it.
+  testsupport::SleepUntil([&] { return Threads() == before; }, "the watcher thread to be gone");
+  if (!available) return;
+  EXPECT_TRUE(monitor.Start({0x0483, 0x5750}));
+  EXPECT_TRUE(monitor.Running());
+  EXPECT_EQ(Threads(), before + 1);
+  monitor.Stop();
+  EXPECT_FALSE(monitor.Running());
+  testsupport::SleepUntil([&] { return Threads() == before; }, "the watcher thread to be gone");
 }
 
 }  // namespace

@@ -196,6 +196,26 @@ TEST_F(LanguageChoice, StartsInEnglishWithoutConfigAndTogglesWriteIt) {
   EXPECT_EQ(t.GetText(u"${tips}"), u"Tips");
 }
 
+// In a working folder whose name is not UTF-8 the choice is read from and written to the
+// config.ini of that very folder; no look-alike folder is made.
+TEST_F(LanguageChoice, AWorkingFolderNamedInBytesThatAreNotUtf8) {
+  const std::string folder = dir_ + "/\xb2\xe2\xca\xd4 caf\xe9";  // GBK and Latin-1 bytes
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  std::filesystem::current_path(folder);
+  std::ofstream(folder + "/config.ini") << "[config]\nlan=1\n";
+  LoadStartupLanguages();
+  EXPECT_EQ(t.GetCurrentLanguage(), u"cn_zh");
+  EXPECT_EQ(ToggleLanguage(), u"en");
+  std::ifstream in(folder + "/config.ini", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "[config]\nlan=0\n");
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    ++entries;
+    EXPECT_EQ(e.path().native(), folder);
+  }
+  EXPECT_EQ(entries, 1u);
+}
+
 TEST_F(LanguageChoice, ConfigValuesChooseTheStartLanguage) {
   struct Case {
     const char* file;

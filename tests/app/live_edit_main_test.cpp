@@ -68,7 +68,7 @@ class LiveEditMain : public mwtest::MainWindowTest {
   void Drain() {
     marker_ = marker_ == -11 ? -12 : -11;
     M().cmdChannel.Input_Ch_Threshold_Ctrl(static_cast<std::int8_t>(marker_), false);
-    mwtest::PumpUntil([&] { return sim::LiveSettings().input_threshold == marker_; });
+    testsupport::PumpUntil([&] { return sim::LiveSettings().input_threshold == marker_; });
   }
   void Type(const std::u16string& edit, const std::u16string& text, bool leave) {
     UiDriver::Click(C(edit));
@@ -107,9 +107,9 @@ class LiveEditMain : public mwtest::MainWindowTest {
   // The connect button twice: the PC leaves the processor, then connects and reads all.
   void Reconnect() {
     Click(u"btnConnect");
-    mwtest::PumpUntil([] { return !sim::PcPresent() && sim::OpenHandles() == 0; });
+    testsupport::PumpUntil([] { return !sim::PcPresent() && sim::OpenHandles() == 0; });
     Click(u"btnConnect");
-    mwtest::PumpUntil([this] { return mwtest::Connected(wnd_) && sim::PcPresent(); });
+    testsupport::PumpUntil([this] { return mwtest::Connected(wnd_) && sim::PcPresent(); });
     mwtest::PumpFor(50);
   }
   std::u16string Shown(const char16_t* name) { return uitest::Text(wnd_, name); }
@@ -244,6 +244,28 @@ TEST_F(LiveEditMain, EntriesWithoutANumberKeepWhatTheProcessorHolds) {
   EXPECT_EQ(Shown(u"edit_main_volume"), Lang(u"${off}"));
   EXPECT_EQ(dev.ch[0].lp.freq, 3500);
   EXPECT_EQ(Shown(u"lp_freq"), u"3500Hz");
+
+  // A band's frequency and Q, which take input in parametric mode.
+  Confirm();
+  Click(u"btn_arg_eq");
+  ASSERT_TRUE(M().mBtnArgEq->IsSelected());
+  Type(u"eq_q_4", u"2", true);
+  Drain();
+  for (const char16_t* edit : {u"eq_q_4", u"eq_freq_4"}) {
+    for (const char16_t* text : {u"", u"wide", u"-"}) {
+      SCOPED_TRACE(std::string(edit, edit + std::char_traits<char16_t>::length(edit)) + " \"" +
+                   std::string(text, text + std::char_traits<char16_t>::length(text)) + "\"");
+      sim::ClearTrace();
+      Type(edit, text, true);
+      Drain();
+      EXPECT_EQ(Shown(u"eq_q_4"), u"2.00");
+      EXPECT_EQ(Shown(u"eq_freq_4"), u"50");
+      const sim::Band b = sim::LiveSettings().ch[0].bands[4];
+      EXPECT_NEAR(b.Q(), 2.0, 1e-9);
+      EXPECT_EQ(b.freq, 50);
+      EXPECT_TRUE(Received().empty()) << "an unreadable entry was sent";
+    }
+  }
 }
 
 // A commit of what a field shows for the stored value (the focus loss after Return, or
@@ -257,6 +279,17 @@ TEST_F(LiveEditMain, CommittingTheShownTextAgainSendsNothing) {
   for (const sim::Request& r : Received()) filters += r.sub == 0x05;
   EXPECT_EQ(filters, 1);
   EXPECT_EQ(sim::LiveSettings().ch[0].hp.freq, 1200);
+  // Return in the untouched field, and the focus loss after it: the shown "1200Hz" alone
+  // (no newer command here for the worker to drop the first for).
+  sim::ClearTrace();
+  Click(u"hp_freq");
+  UiDriver::Key(wnd_, VK_RETURN);
+  UiDriver::Pump();
+  uitest::Manager(wnd_)->SetFocus(nullptr);
+  UiDriver::Pump();
+  Drain();
+  EXPECT_TRUE(Received().empty()) << "the shown frequency was sent again";
+  EXPECT_EQ(Shown(u"hp_freq"), u"1200Hz");
 
   Type(u"edit_ch_delay_0", u"14.958", true);
   ASSERT_TRUE(UiDriver::PickComboItem(dynamic_cast<CComboUI*>(C(u"comb_ch_unit")), 1));
@@ -340,6 +373,8 @@ TEST_F(LiveEditMain, ReportedValuesOutsideTheRangesAreHeldToThem) {
     p.live.ch[0].bands[4].freq = 65000;
     p.live.ch[0].delay_ms = 200;
     p.live.ch[0].hp.slope = 20;
+    p.live.ch[0].lp.freq = 30000;
+    p.live.ch[0].lp.slope = 2;
   });
   Reconnect();
   const ChannelConfig& ch = M().currentProfile.channels[0];
@@ -347,6 +382,8 @@ TEST_F(LiveEditMain, ReportedValuesOutsideTheRangesAreHeldToThem) {
   EXPECT_EQ(ch.eqArray[4].freq, 20000);
   EXPECT_FLOAT_EQ(ch.delay, 15.0f);
   EXPECT_EQ(ch.crossover.GetHpSlope(), 8);
+  EXPECT_EQ(ch.crossover.GetLpFs(), 20000) << "a low-pass above the range must open, not silence the output";
+  EXPECT_EQ(Shown(u"lp_freq"), u"20000Hz");
   EXPECT_EQ(Shown(u"eq_q_3"), u"9.00");
   EXPECT_EQ(Shown(u"eq_freq_4"), u"20000");
   EXPECT_EQ(Shown(u"edit_ch_delay_0"), u"15.000");

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/wstr.h"
+#include "tests/support/log_lines.h"
 
 namespace {
 
@@ -23,12 +24,7 @@ std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-std::u16string FromUtf16le(const std::string& b) {
-  std::u16string out;
-  for (size_t i = 0; i + 1 < b.size(); i += 2)
-    out += static_cast<char16_t>(static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8));
-  return out;
-}
+using testsupport::FromUtf16le;
 
 class LogTest : public ::testing::Test {
  protected:
@@ -135,6 +131,26 @@ TEST_F(LogTest, WithoutTheSwitchFileNothingIsWrittenAnywhere) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "InitConsoleWindow OK!\n");
   EXPECT_EQ(access("save.log", F_OK), 0);
   ASSERT_EQ(chdir(old), 0);
+}
+
+// A working folder whose name is not UTF-8 is found byte for byte: its savelog.ini turns
+// logging on and save.log is made in that very folder.
+TEST_F(LogTest, AWorkingFolderNamedInBytesThatAreNotUtf8) {
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  const std::string folder = dir_ + "/caf\xe9 \xff\x80";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  { std::ofstream("savelog.ini"); }
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(InitLogFromWorkingDirectory());
+  testing::internal::GetCapturedStdout();
+  CloseLog();
+  EXPECT_EQ(access((folder + "/save.log").c_str(), F_OK), 0);
+  ASSERT_EQ(chdir(old), 0);
+  unlink((folder + "/save.log").c_str());
+  unlink((folder + "/savelog.ini").c_str());
+  rmdir(folder.c_str());
 }
 
 // A save.log planted as a link or as something other than a plain file is never written

@@ -18,32 +18,20 @@ namespace {
 
 const bool kScreens = mwtest::ConfigureScreens(mwtest::kOneScreen);
 using mwtest::Connected;
-using mwtest::PumpUntil;
+using testsupport::PumpUntil;
 
 class MainMenus : public mwtest::MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    CAutoCalWnd::SetPollPause(30);
+    CAutoCalWnd::SetPollPacedByWindow(true);  // the room-correction poller goes at the window's pace
     wnd_ = Open();
   }
   void TearDown() override {
-    CAutoCalWnd::SetPollPause(500);
+    CAutoCalWnd::SetPollPacedByWindow(false);
     MainWindowTest::TearDown();
   }
-  // Clicks the button, then the item of the menu it opened.
-  void Pick(const char16_t* button, const char16_t* item) {
-    UiDriver::Click(uitest::Find(wnd_, button));
-    UiDriver::Pump();
-    const std::vector<CMenuWnd*> open = CMenuWnd::OpenMenus();
-    ASSERT_EQ(open.size(), 1u) << wstr::WideToUtf8(button);
-    CPaintManagerUI* pm = open.front()->GetPaintManager();
-    pm->UpdateLayout();
-    CControlUI* c = pm->FindControl(item);
-    ASSERT_NE(c, nullptr) << wstr::WideToUtf8(item);
-    UiDriver::Click(c);
-    UiDriver::Pump();
-  }
+  void Pick(const char16_t* button, const char16_t* item) { mwtest::PickMenuItem(wnd_, button, item); }
 };
 
 TEST_F(MainMenus, TheAdvanceAndOptionItemsOpenTheirDialogs) {

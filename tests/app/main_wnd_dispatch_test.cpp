@@ -27,7 +27,7 @@ namespace {
 const bool kScreens = mwtest::ConfigureScreens(mwtest::kOneScreen);
 
 using mwtest::Connected;
-using mwtest::PumpUntil;
+using testsupport::PumpUntil;
 
 // How a row of the dispatch table answers the message box its operation opens.
 enum class Answer { kNone, kConfirm, kCancel };

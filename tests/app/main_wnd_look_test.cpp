@@ -24,7 +24,7 @@ namespace {
 const bool kScreens = mwtest::ConfigureScreens(mwtest::kOneScreen);
 
 using mwtest::Connected;
-using mwtest::PumpUntil;
+using testsupport::PumpUntil;
 
 class MainWindowLook : public mwtest::MainWindowTest {
  protected:

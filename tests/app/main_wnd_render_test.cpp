@@ -12,18 +12,13 @@
 #include "platform/format.h"
 #include "tests/app/main_wnd_support.h"
 #include "tests/app/picture_checks.h"
+#include "tests/support/render.h"
 
 using namespace DuiLib;
 
 namespace {
 
 const bool kScreens = mwtest::ConfigureScreens(mwtest::kOneScreen);
-
-QString OutDir() {
-  const QString dir = QStringLiteral(ZIVRA_RENDER_DIR);
-  QDir().mkpath(dir);
-  return dir;
-}
 
 struct Shot {
   const char16_t* lang;
@@ -76,7 +71,7 @@ TEST_P(MainWindowRenders, WindowAtItsScaleInItsLanguage) {
     }
     mwtest::PumpFor(20);
     const QImage shown = uitest::Render(wnd_);
-    shown.save(OutDir() + QStringLiteral("/main_%1_curves_%2.png").arg(QString::fromUtf16(s.lang)).arg(s.percent));
+    shown.save(testsupport::RenderFile(QStringLiteral("main_%1_curves_%2.png").arg(QString::fromUtf16(s.lang)).arg(s.percent)));
     auto* curve = static_cast<UIEqualizer*>(pm->FindControl(u"equalizer"));
     ASSERT_NE(curve, nullptr);
     const RECT plot = curve->plotRect();
@@ -99,7 +94,7 @@ TEST_P(MainWindowRenders, WindowAtItsScaleInItsLanguage) {
                            .arg(QString::fromUtf16(s.lang))
                            .arg(s.connected ? QStringLiteral("connected") : QStringLiteral("disconnected"))
                            .arg(s.percent);
-  EXPECT_TRUE(image.save(OutDir() + QLatin1Char('/') + name));
+  EXPECT_TRUE(image.save(testsupport::RenderFile(name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, MainWindowRenders,

@@ -95,14 +95,19 @@ TEST_F(ProgramRun, DisplayChangeRestartsOnceAfterTheDeviceIsClosed) {
   CMainWnd::Settings().displayQuietMs = 0;
   int seen = -1, posted = -1;
   bool lockWasReleased = false;
+  int handlesAtRelease = -1;
+  bool pcPresentAtRelease = true;
   const bool restart = RunMainWindow([&](CMainWnd* w) {
     Every([&, w] {
       if (!mwtest::Connected(w) || !w->DisplayWatch().Armed()) return false;
       ScreenBurst();
       seen = w->DisplayWatch().SignalsSeen();
       posted = w->DisplayWatch().MessagesPosted();
-      // Handled at once here, as the loop would: the lock goes before the window closes.
-      mwtest::PumpUntil([w] { return !w->InstanceLockHeld(); });
+      // Handled at once here, as the loop would. The lock goes only once the device has
+      // been closed: no other copy can take the processor in between.
+      testsupport::PumpUntil([w] { return !w->InstanceLockHeld(); });
+      handlesAtRelease = sim::OpenHandles();
+      pcPresentAtRelease = sim::PcPresent();
       lockWasReleased = true;
       return true;
     });
@@ -111,12 +116,37 @@ TEST_F(ProgramRun, DisplayChangeRestartsOnceAfterTheDeviceIsClosed) {
   EXPECT_EQ(seen, 7);
   EXPECT_EQ(posted, 1);
   EXPECT_TRUE(lockWasReleased);
+  EXPECT_EQ(handlesAtRelease, 0);
+  EXPECT_FALSE(pcPresentAtRelease);
   // What the new copy meets when the start-up starts it: no device held, the PC gone
   // from the processor, the single-instance lock free.
   EXPECT_EQ(sim::OpenHandles(), 0);
   EXPECT_FALSE(sim::PcPresent());
   platform::InstanceLock next;
   EXPECT_EQ(next.Create(mwtest::InstanceNameForThisProcess()), platform::InstanceLock::Result::kFirst);
+}
+
+TEST_F(ProgramRun, ARestartHoldsTheSingleInstanceLockUntilTheDeviceIsClosed) {
+  bool heldAfterTheChange = false;
+  int handlesAfterTheChange = -1;
+  int handlesAtRelease = -1;
+  const bool restart = RunMainWindow([&](CMainWnd* w) {
+    Every([&, w] {
+      if (!mwtest::Connected(w)) return false;
+      // The display change itself, handled before the close it asks for: another copy
+      // started now must still be refused, since this one still holds the processor.
+      w->SendMessage(WM_DISPLAYCHANGE, 0, 0);
+      heldAfterTheChange = w->InstanceLockHeld();
+      handlesAfterTheChange = sim::OpenHandles();
+      testsupport::PumpUntil([w] { return !w->InstanceLockHeld(); });
+      handlesAtRelease = sim::OpenHandles();
+      return true;
+    });
+  });
+  EXPECT_TRUE(restart);
+  EXPECT_TRUE(heldAfterTheChange);
+  EXPECT_EQ(handlesAfterTheChange, 1);
+  EXPECT_EQ(handlesAtRelease, 0);
 }
 
 TEST_F(ProgramRun, ScreensSettlingDuringStartUpRestartNothing) {

@@ -10,9 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <vector>
 #include <string>
 #include <thread>
@@ -21,9 +19,14 @@
 #include "app/shell/msg_wnd.h"
 #include "eqgraph/sbutton.h"
 #include "platform/appmsg.h"
+#include "platform/instance_lock.h"
+#include "platform/wstr.h"
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
+#include "tests/support/log_lines.h"
+#include "tests/support/pump.h"
 #include "toolkit/edit.h"
+#include "toolkit/menu.h"
 #include "toolkit/testing/screen_config.h"
 #include "toolkit/window.h"
 
@@ -41,14 +44,7 @@ inline bool ConfigureScreens(const std::string& screensJson) {
 inline const char* kOneScreen = R"({"screens": [
   {"name": "main", "x": 0, "y": 0, "width": 1600, "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
 
-// Runs Qt's events and the posted window messages until pred() holds.
-inline void PumpUntil(const std::function<bool()>& pred) {
-  while (!pred()) {
-    DuiLib::driver::UiDriver::Pump();
-    if (pred()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
+using testsupport::PumpUntil;
 
 inline void PumpFor(int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -79,6 +75,20 @@ inline void AnswerNextMessageBox(std::function<void(DuiLib::CWindowWnd*)> fn) {
   });
 }
 
+// Clicks the window's menu button, then the item of the menu it opened.
+inline void PickMenuItem(DuiLib::CWindowWnd* wnd, const char16_t* button, const char16_t* item) {
+  DuiLib::driver::UiDriver::Click(uitest::Find(wnd, button));
+  DuiLib::driver::UiDriver::Pump();
+  const std::vector<DuiLib::CMenuWnd*> open = DuiLib::CMenuWnd::OpenMenus();
+  ASSERT_EQ(open.size(), 1u) << wstr::WideToUtf8(button);
+  DuiLib::CPaintManagerUI* pm = open.front()->GetPaintManager();
+  pm->UpdateLayout();
+  DuiLib::CControlUI* c = pm->FindControl(item);
+  ASSERT_NE(c, nullptr) << wstr::WideToUtf8(item);
+  DuiLib::driver::UiDriver::Click(c);
+  DuiLib::driver::UiDriver::Pump();
+}
+
 inline sim::Options FastSim() {
   sim::Options o;
   o.frame_us = 0;
@@ -86,8 +96,19 @@ inline sim::Options FastSim() {
   return o;
 }
 
+// The single-instance lock of this test process: a name of its own, so that test
+// programs running at the same time do not meet each other's lock; its file is removed
+// when the process ends, so that runs leave no lock files behind.
 inline const std::string& InstanceNameForThisProcess() {
   static const std::string name = "QUENDALINK_zivra dsp test " + std::to_string(::getpid());
+  struct RemovedAtExit {
+    std::string path;
+    ~RemovedAtExit() {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+    }
+  };
+  static const RemovedAtExit lockFile{platform::InstanceLock::PathFor(name)};
   return name;
 }
 
@@ -96,20 +117,7 @@ inline bool Connected(CMainWnd* w) {
   return m.mBtnConnect && m.mBtnConnect->IsSelected() && m.cmdChannel.IsConnected();
 }
 
-// The lines of a log file (UTF-16LE, LF line ends).
-inline std::vector<std::u16string> LogLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-  std::vector<std::u16string> lines;
-  std::size_t start = 0;
-  for (std::size_t p; (p = text.find(u'\n', start)) != std::u16string::npos; start = p + 1)
-    lines.push_back(text.substr(start, p - start));
-  return lines;
-}
+using testsupport::LogLines;
 
 // Types a DPI into "edt_dpi" as a user does (click, select all, type, Return) and takes
 // it with "btnDpi".

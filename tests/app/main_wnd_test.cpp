@@ -23,7 +23,7 @@ namespace {
 const bool kScreens = mwtest::ConfigureScreens(mwtest::kOneScreen);
 
 using mwtest::Connected;
-using mwtest::PumpUntil;
+using testsupport::PumpUntil;
 
 // Band `b` of output `ch` as the processor stores it, with the output's equaliser on.
 void SimBand(int ch, int b, double gainDb) {
@@ -66,6 +66,16 @@ TEST_F(MainWindow, StartConnectsReadsAllAndShowsTheFirstOutputsCurve) {
   EXPECT_FLOAT_EQ(m.mEqualizer->mBands[3].gain, 4.5f);
   EXPECT_FLOAT_EQ(m.currentProfile.channels[1].eqArray[7].gain, -3.0f);
   EXPECT_TRUE(wnd_->InstanceLockHeld());
+
+  // The start-up's requests were answered one by one: after the PC's announcement (which
+  // has no answer), each request of the handshake and of the read-all got its one report
+  // before the next was written.
+  const auto trace = sim::Trace();
+  const auto requests = sim::ReceivedRequests();
+  EXPECT_EQ(requests.size(), 2u + 56u);
+  ASSERT_EQ(trace.size(), 1 + 2 * (requests.size() - 1));
+  EXPECT_TRUE(trace[0].received);
+  for (std::size_t i = 1; i < trace.size(); ++i) EXPECT_EQ(trace[i].received, i % 2 == 1) << i;
 }
 
 TEST_F(MainWindow, UnplugShowsDisconnectedAndPlugReadsEverythingAgain) {

@@ -9,6 +9,7 @@
 
 #include "platform/wstr.h"
 #include "tests/app/ui_support.h"
+#include "tests/support/pump.h"
 
 using namespace DuiLib;
 
@@ -117,7 +118,7 @@ TEST_F(MsgBox, AWorkerThreadsBoxRunsOnTheUiThreadWhileTheWorkerWaits) {
     result = ShowMsgWndEx(nullptr, u"${tips}", u"${device_plugout}", one, 1);
     done = true;
   });
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  testsupport::PumpUntil([&] { return done.load(); }, "the worker's message box to end");
   worker.join();
   EXPECT_TRUE(onUiThread);
   EXPECT_EQ(result, 1);

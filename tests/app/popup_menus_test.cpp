@@ -15,6 +15,7 @@
 #include "platform/wstr.h"
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
+#include "tests/support/render.h"
 
 using namespace DuiLib;
 using DuiLib::driver::UiDriver;
@@ -260,8 +261,7 @@ TEST_F(Menus, AnOutputMenuOutsideTheSixChannelsOpensNothing) {
 }
 
 TEST_F(Menus, PicturesInBothLanguages) {
-  const QString dir = QStringLiteral(ZIVRA_RENDER_DIR);
-  QDir().mkpath(dir);
+  const QString dir = testsupport::RenderDir();
   manager_->currentProfile.outputs[0] = MenuItemToSpeakerCode(u"output_menu_front_left_all_freq");
   for (const char16_t* lang : {u"en", u"cn_zh"}) {
     LanguageTexts::Instance().SetLanguage(lang);

@@ -9,6 +9,7 @@
 #include "app/shell/msg_wnd.h"
 #include "tests/app/picture_checks.h"
 #include "tests/app/ui_support.h"
+#include "tests/support/render.h"
 
 using namespace DuiLib;
 
@@ -19,29 +20,20 @@ struct Scale {
 };
 const Scale kScales[] = {{77, 80}, {96, 100}, {144, 150}, {192, 200}};
 
-QString OutDir() {
-  const QString dir = QStringLiteral(ZIVRA_RENDER_DIR);
-  QDir().mkpath(dir);
-  return dir;
-}
-
 // Runs the launcher; once its window is up, rescales it, renders it and closes it.
 template <class Launch>
-QImage RenderAt(int dpi, const QString& file, Launch launch, SIZE* layoutSize) {
+QImage RenderAt(const Scale& s, const QString& file, Launch launch, SIZE* layoutSize) {
   QImage image;
   uitest::AnswerNextModal([&](CWindowWnd* w) {
+    image = testsupport::RenderScaled(w, s.dpi, s.percent, file, false);
     CPaintManagerUI* pm = uitest::Manager(w);
-    pm->SetDPI(dpi);
-    QCoreApplication::processEvents();
     *layoutSize = pm->GetInitSize();
-    image = uitest::Render(w);
     for (const std::string& c : pictures::ControlsOutside(pm, image.size()))
       ADD_FAILURE() << file.toStdString() << ": outside: " << c;
     for (const std::string& c : pictures::ControlsOutsideTheirParent(pm))
       ADD_FAILURE() << file.toStdString() << ": cut by its parent: " << c;
     for (const std::string& c : pictures::TextsWiderThanTheirControl(pm))
       ADD_FAILURE() << file.toStdString() << ": text cut: " << c;
-    image.save(OutDir() + QLatin1Char('/') + file);
     w->Close(0);
   });
   launch();
@@ -61,13 +53,13 @@ TEST_P(Renders, MessageBoxAndAboutBoxAtEveryScale) {
   for (const Scale& s : kScales) {
     SIZE layout{};
     const char16_t* const three[3] = {u"${default}", u"${cancel}", u"${emptied}"};
-    QImage box = RenderAt(s.dpi, QStringLiteral("msg_%1_%2.png").arg(lang).arg(s.percent),
+    QImage box = RenderAt(s, QStringLiteral("msg_%1_%2.png").arg(lang).arg(s.percent),
                           [&] { ShowMsgWndEx(nullptr, u"${tips}", u"${empty_output_tips}", three, 3); }, &layout);
     ASSERT_FALSE(box.isNull());
     EXPECT_EQ(box.width(), layout.cx * s.percent / 100) << s.percent;
     EXPECT_EQ(box.height(), layout.cy * s.percent / 100) << s.percent;
 
-    QImage notice = RenderAt(s.dpi, QStringLiteral("notice_%1_%2.png").arg(lang).arg(s.percent),
+    QImage notice = RenderAt(s, QStringLiteral("notice_%1_%2.png").arg(lang).arg(s.percent),
                              [&] {
                                const char16_t* const one[3] = {u"${confirm}", nullptr, nullptr};
                                ShowMsgWndEx(nullptr, u"${tips}", u"${device_plugout}", one, 1);
@@ -75,7 +67,7 @@ TEST_P(Renders, MessageBoxAndAboutBoxAtEveryScale) {
                              &layout);
     ASSERT_FALSE(notice.isNull());
 
-    QImage about = RenderAt(s.dpi, QStringLiteral("about_%1_%2.png").arg(lang).arg(s.percent),
+    QImage about = RenderAt(s, QStringLiteral("about_%1_%2.png").arg(lang).arg(s.percent),
                             [&] { ShowAboutWnd(nullptr, AboutDeviceInfo{19, 15, 3}); }, &layout);
     ASSERT_FALSE(about.isNull());
     EXPECT_EQ(about.width(), layout.cx * s.percent / 100) << s.percent;

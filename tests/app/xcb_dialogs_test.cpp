@@ -47,6 +47,7 @@ namespace {
 using xvfb::ScreenArea;
 using xvfb::Settle;
 using xvfb::SettleUntilExposed;
+using xvfb::SettleUntil;
 
 // The share of the dialog's pixels that the screen shows as the dialog painted them.
 double ShownShare(DuiLib::CWindowWnd* w) {
@@ -318,7 +319,7 @@ TEST_F(XcbDialogs, ModalBoxesAreShownAsTheyPaint) {
 // button opens a message box over it, and the box's buttons are clicked with the mouse.
 TEST_F(XcbDialogs, ABoxOpenedByAClickOverTheShownOwnerIsShownAndTakesClicks) {
   owner_.ShowWindow(true, true);
-  Settle();
+  SettleUntilExposed(uitest::Host(&owner_));  // a click on a window not yet mapped is lost
   static const char16_t* const captions[3] = {u"OK", u"Cancel", u"Default"};
   bool opened = false;
   int result = -1;
@@ -329,7 +330,9 @@ TEST_F(XcbDialogs, ABoxOpenedByAClickOverTheShownOwnerIsShownAndTakesClicks) {
   double framebuffer = -1, dump = -1;
   bool dumped = false, colormap = false, clicked = false, closed = false;
   uitest::AnswerNextModal([&](DuiLib::CWindowWnd* w) {
-    Settle();
+    // The screen is read once the box has been mapped, exposed and its frame drawn.
+    SettleUntilExposed(uitest::Host(w));
+    SettleUntil([&] { return ShownShare(w) > 0.99; }, "the screen to show what the box painted");
     framebuffer = ShownShare(w);
     const QImage shot = ScreenDump();
     dumped = !shot.isNull();
@@ -337,13 +340,13 @@ TEST_F(XcbDialogs, ABoxOpenedByAClickOverTheShownOwnerIsShownAndTakesClicks) {
     colormap = UsesScreenColormap(w);
     const HWND box = w->GetHWND();
     clicked = ServerClick(ScreenCentre(w, u"third_btn"));
-    for (int i = 0; i < 50 && DuiLib::CWindowWnd::FromHandle(box); ++i) Settle();
+    SettleUntil([box] { return !DuiLib::CWindowWnd::FromHandle(box); }, "the click to close the box");
     closed = !DuiLib::CWindowWnd::FromHandle(box);
     if (!closed) w->Close(99);  // the click was lost: the box is closed so that the test goes on
   });
   ASSERT_TRUE(ServerClick(ScreenCentre(&owner_, u"openbtn"))) << "the X server has no XTEST extension";
   // The program's event loop takes the click from the server; the box runs its own loop.
-  for (int i = 0; i < 50 && !opened; ++i) Settle();
+  SettleUntil([&] { return opened; }, "the click to reach the owner's button");
   ASSERT_TRUE(opened) << "the click on the owner's button did not reach it";
   EXPECT_GT(framebuffer, 0.99) << "the screen does not show what the box painted";
   if (dumped) EXPECT_GT(dump, 0.99) << "a dump of the whole screen does not show what the box painted";
@@ -363,7 +366,7 @@ TEST_F(XcbDialogs, AComboOpenedByAClickShowsItsItemsAndTakesAPick) {
   ASSERT_NE(combo, nullptr);
   ASSERT_EQ(combo->GetCurSel(), -1);
   ASSERT_TRUE(ServerClick(ScreenCentre(&owner_, u"combo"))) << "the X server has no XTEST extension";
-  for (int i = 0; i < 20 && !(combo->GetPopup() && IsViewable(combo->GetPopup())); ++i) Settle();
+  SettleUntil([combo] { return combo->GetPopup() && IsViewable(combo->GetPopup()); }, "the drop-down to open");
   DuiLib::CComboPopup* popup = combo->GetPopup();
   ASSERT_NE(popup, nullptr) << "the click on the combo left no drop-down open";
   for (int i = 0; i < 4; ++i) Settle();  // later events (the button's release) must not close it
@@ -387,7 +390,7 @@ TEST_F(XcbDialogs, AComboOpenedByAClickShowsItsItemsAndTakesAPick) {
 
   const QPoint item = popup->mapToGlobal(popup->ItemRect(2).center());
   ASSERT_TRUE(ServerClick(item));
-  for (int i = 0; i < 20 && combo->GetCurSel() != 2; ++i) Settle();
+  SettleUntil([combo] { return combo->GetCurSel() == 2; }, "the pick to select the item");
   EXPECT_EQ(combo->GetCurSel(), 2) << "the click on the third item did not select it";
   EXPECT_EQ(combo->GetText(), u"Analog");
   EXPECT_FALSE(combo->IsDropped()) << "the drop-down stayed open after the pick";

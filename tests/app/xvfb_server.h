@@ -18,8 +18,12 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <functional>
+#include <source_location>
+#include <string_view>
 #include <string>
 
+#include "tests/support/wait.h"
 #include "toolkit/testing/ui_driver.h"
 
 extern char** environ;
@@ -114,10 +118,18 @@ inline void Settle() {
 // The server maps a shown window and reports it exposed when it gets round to it, which on
 // a loaded machine can take longer than a few round trips; the window paints on that
 // report. Waits for it, then lets the painted frame reach the server.
-inline void SettleUntilExposed(QWidget* host) {
+inline void SettleUntilExposed(QWidget* host, std::source_location where = std::source_location::current()) {
   Settle();
-  while (!host->windowHandle() || !host->windowHandle()->isExposed()) Settle();
+  testsupport::WaitUntil([host] { return host->windowHandle() && host->windowHandle()->isExposed(); }, Settle,
+                         "the window to be exposed", where);
   Settle();
+}
+
+// Settles until pred() holds (the server and the program may take many round trips on a
+// loaded machine); fails the test at the caller's line when it never does.
+inline bool SettleUntil(const std::function<bool()>& pred, std::string_view what,
+                        std::source_location where = std::source_location::current()) {
+  return testsupport::WaitUntil(pred, Settle, what, where);
 }
 
 // Where the server has a window, in root coordinates; empty when it does not know it.

@@ -52,20 +52,33 @@ TEST_F(DeviceValues, DelayIsShownInTheChosenUnitRounded) {
   }
 }
 
+// Only the bottom of the slider shows off; a level is shown in whole dB, cut towards 0.
+// The processor sends whole dB, or hundredths too where both sides use that format.
 TEST_F(DeviceValues, LevelsAtTheBottomOfTheSliderShowOff) {
   struct Case {
-    std::uint8_t attenuation, hundredths;
+    bool hundredths;
+    std::uint8_t attenuation, hundredthsOfDb;
+    float level;
     const char16_t* text;
-  } cases[] = {{60, 0, u"${off}"}, {59, 50, u"-59dB"}, {0, 50, u"0dB"}};
+  } cases[] = {
+      {false, 60, 0, -60.0f, u"${off}"}, {false, 59, 0, -59.0f, u"-59dB"}, {false, 0, 0, 0.0f, u"0dB"},
+      {true, 60, 0, -60.0f, u"${off}"},  {true, 59, 50, -59.5f, u"-59dB"}, {true, 0, 50, -0.5f, u"0dB"},
+  };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "-" << int(c.attenuation) << "." << int(c.hundredthsOfDb)
+                                      << (c.hundredths ? " in hundredths" : ""));
+    sim::SetTrimHundredths(c.hundredths);
+    Ch().SetDeviceInfo(19, 6, 4, c.hundredths ? 1 : 0);
     sim::Modify([&](sim::Processor& p) {
       p.live.ch[1].trim_int = c.attenuation;
-      p.live.ch[1].trim_hundredths = c.hundredths;
+      p.live.ch[1].trim_hundredths = c.hundredthsOfDb;
     });
     Ch().Get_Trim(0, 0, 0, 5);
     PumpIdle();
+    EXPECT_FLOAT_EQ(M().currentProfile.channels[1].gain, c.level);
+    EXPECT_EQ(M().mSliderChVolume[1]->GetValue(), static_cast<int>(c.level * 10.0f));
     const std::u16string expected = c.text[0] == u'$' ? Lang(c.text) : std::u16string(c.text);
-    EXPECT_EQ(Text(u"edit_ch_volume_", 1), expected) << c.attenuation;
+    EXPECT_EQ(Text(u"edit_ch_volume_", 1), expected);
   }
 }
 

@@ -23,8 +23,9 @@ class EqualizerView : public BoundWindow {
   }
   int Slider(int band) { return M().mEqSlider[band]->GetValue(); }
   // Waits until the command worker has delivered what the processor must now hold.
-  void WaitFor(const std::function<bool(const sim::Settings&)>& pred) {
-    PumpUntil([&] { return pred(sim::LiveSettings()); });
+  void WaitFor(const std::function<bool(const sim::Settings&)>& pred,
+               std::source_location where = std::source_location::current()) {
+    PumpUntil([&] { return pred(sim::LiveSettings()); }, "the processor's settings", where);
   }
 };
 

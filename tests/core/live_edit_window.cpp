@@ -84,7 +84,7 @@ void LiveEdit::SetUp() {
   win_ = std::make_unique<coretest::MainTestWindow>();
   win_->Open(Dpi());
   M().ConnectDevice(false);
-  coretest::PumpUntil([&] { return ctl::IsSelected(M().mBtnConnect) && M().cmdChannel.IsConnected(); });
+  testsupport::PumpUntil([&] { return ctl::IsSelected(M().mBtnConnect) && M().cmdChannel.IsConnected(); });
   coretest::PumpIdle();
   Sent();
 }
@@ -101,7 +101,7 @@ std::vector<std::string> LiveEdit::Sent() {
   M().cmdChannel.Input_Ch_Threshold_Ctrl(static_cast<std::int8_t>(marker), false);
   std::vector<sim::Request> reqs;
   size_t at = 0;
-  coretest::PumpUntil([&] {
+  testsupport::PumpUntil([&] {
     reqs = sim::ReceivedRequests();
     for (at = 0; at < reqs.size(); ++at) {
       const sim::Request& r = reqs[at];

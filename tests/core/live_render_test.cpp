@@ -11,6 +11,7 @@
 
 #include "tests/app/ui_support.h"
 #include "tests/core/live_edit_window.h"
+#include "tests/support/render.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ TEST_P(LiveRender, AfterEdits) {
 
   const QImage img = uitest::Render(Window());
   EXPECT_EQ(img.width(), 1230 * Dpi() / 96);
-  const QString dir = QStringLiteral(ZIVRA_RENDER_DIR);
-  QDir().mkpath(dir);
+  const QString dir = testsupport::RenderDir();
   const QString file = QStringLiteral("%1/live_edit_%2_%3.png")
                            .arg(dir)
                            .arg(QString::fromUtf16(lang))

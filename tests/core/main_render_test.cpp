@@ -16,15 +16,13 @@
 #include "tests/app/picture_checks.h"
 #include "tests/app/ui_support.h"
 #include "tests/core/main_test_window.h"
+#include "tests/support/render.h"
 #include "toolkit/testing/ui_driver.h"
 
 namespace {
 
 std::string RenderPath(const std::string& file) {
-  const char* dir = std::getenv("ZIVRA_RENDER_DIR");
-  if (!dir || !*dir) dir = std::getenv("TMPDIR");
-  if (!dir || !*dir) dir = "/tmp";
-  return std::string(dir) + "/" + file;
+  return testsupport::RenderFile(QString::fromStdString(file)).toStdString();
 }
 
 TEST(MainWindowRender, BothLanguagesAt100And150PercentAfterReadingTheProcessor) {
@@ -59,7 +57,7 @@ TEST(MainWindowRender, BothLanguagesAt100And150PercentAfterReadingTheProcessor) 
     coretest::MainTestWindow wnd;
     wnd.Open(c.dpi);
     wnd.manager.ConnectDevice(false);
-    coretest::PumpUntil([&] { return wnd.Count(WM_CLOSE_LOADING) > 0; });
+    testsupport::PumpUntil([&] { return wnd.Count(WM_CLOSE_LOADING) > 0; });
     coretest::PumpIdle();
     const QImage img = uitest::Render(&wnd);
     const int scale = c.dpi * 100 / 96;

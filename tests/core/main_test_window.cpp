@@ -115,14 +115,6 @@ void MainTestWindow::ClearHostMessages() {
   host_.clear();
 }
 
-void PumpUntil(const std::function<bool()>& pred) {
-  while (!pred()) {
-    driver::UiDriver::Pump();
-    if (pred()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
-
 void PumpIdle() {
   for (int i = 0; i < 5; ++i) {
     driver::UiDriver::Pump();

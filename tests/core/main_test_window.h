@@ -16,6 +16,7 @@
 
 #include "core/equalizer_manager.h"
 #include "platform/devnotify.h"
+#include "tests/support/pump.h"
 #include "toolkit/window.h"
 
 namespace DuiLib {
@@ -66,8 +67,7 @@ class MainTestWindow : public DuiLib::WindowImplBase {
   HDEVNOTIFY notify_ = nullptr;
 };
 
-// Runs Qt's events and the posted window messages until pred() holds.
-void PumpUntil(const std::function<bool()>& pred);
+using testsupport::PumpUntil;
 // Runs them until nothing is left for a short while.
 void PumpIdle();
 

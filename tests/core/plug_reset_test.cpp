@@ -12,7 +12,8 @@ class Plug : public BoundWindow {};
 TEST_F(Plug, ArrivalWhileConnectedKeepsTheConnection) {
   Open();
   ConnectAndRead();
-  sim::Plug();  // a second arrival notice of the processor
+  // A second arrival notice of the processor, posted before this returns.
+  sim::RepeatArrivalNotice();
   PumpIdle();
   EXPECT_TRUE(M().cmdChannel.IsConnected());
   EXPECT_EQ(M().currentProfile.model, 19);

@@ -11,6 +11,7 @@
 #include "tests/app/ui_support.h"
 #include "tests/core/main_test_window.h"
 #include "toolkit/testing/ui_driver.h"
+#include "tests/support/wait.h"
 
 namespace coretest {
 namespace {
@@ -79,7 +80,7 @@ TEST(UiTask, AWaitingWorkerGetsItsAnswerAndIsWokenWhenTheWindowGoes) {
     posted = true;
     result = RunOnUiAndWait(h, [&] { value = 9; }) ? 1 : 0;
   });
-  while (!posted.load()) std::this_thread::yield();
+  testsupport::SleepUntil([&] { return posted.load(); }, "the late thread to start");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ::DestroyWindow(h);
   PumpUntil([&] { return result.load() != -1; });

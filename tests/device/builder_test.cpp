@@ -12,6 +12,7 @@
 #include "device/reply_records.h"
 #include "hid_standin.h"
 #include "test_support.h"
+#include "tests/support/wait.h"
 
 using hidstub::Bytes;
 
@@ -236,14 +237,16 @@ std::vector<BuilderCase> Cases() {
 
 class BuilderTest : public devtest::ChannelTest {};
 
-// Waits (without a limit: the worker sends within milliseconds) until `n` events arrived.
-std::vector<hidstub::Event> WaitForEvents(size_t n) {
+// Waits until `n` events arrived (the worker sends within milliseconds).
+std::vector<hidstub::Event> WaitForEvents(size_t n, std::source_location where = std::source_location::current()) {
   std::vector<hidstub::Event> got;
-  while (got.size() < n) {
-    auto more = hidstub::TakeEvents();
-    got.insert(got.end(), more.begin(), more.end());
-    if (got.size() < n) std::this_thread::yield();
-  }
+  testsupport::SleepUntil(
+      [&] {
+        auto more = hidstub::TakeEvents();
+        got.insert(got.end(), more.begin(), more.end());
+        return got.size() >= n;
+      },
+      "the worker's events", where);
   return got;
 }
 

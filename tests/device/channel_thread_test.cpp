@@ -1,7 +1,12 @@
 // The command worker and the request lock, with more than one thread.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "app/shell/log.h"
@@ -9,6 +14,7 @@
 #include "hid_standin.h"
 #include "platform/appmsg.h"
 #include "test_support.h"
+#include "tests/support/wait.h"
 
 using hidstub::Bytes;
 
@@ -17,13 +23,15 @@ namespace {
 class ChannelThreadTest : public devtest::ChannelTest {
  protected:
   static void EchoResponder() { devtest::EchoResponder(); }
-  std::vector<hidstub::Event> WaitForEvents(size_t n) {
+  std::vector<hidstub::Event> WaitForEvents(size_t n, std::source_location where = std::source_location::current()) {
     std::vector<hidstub::Event> got;
-    while (got.size() < n) {
-      auto more = hidstub::TakeEvents();
-      got.insert(got.end(), more.begin(), more.end());
-      if (got.size() < n) std::this_thread::yield();
-    }
+    testsupport::SleepUntil(
+        [&] {
+          auto more = hidstub::TakeEvents();
+          got.insert(got.end(), more.begin(), more.end());
+          return got.size() >= n;
+        },
+        "the worker's events", where);
     return got;
   }
 };
@@ -45,10 +53,71 @@ TEST_F(ChannelThreadTest, TheWorkerSendsEachQueuedCommandAndReadsItsReply) {
     EXPECT_GT(reqs[i].firstResult, 0);
   }
   // Each reply was decoded by the worker's own read.
-  while (dispatcher_.Pending() < 3) std::this_thread::yield();
+  testsupport::SleepUntil([&] { return dispatcher_.Pending() >= 3; }, "the three decoded replies");
   auto msgs = dispatcher_.Take();
   ASSERT_EQ(msgs.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(msgs[i].lp, subs[i]);
+}
+
+// Scheduler state ('S' sleeping, 'R' running ...) and the context switches so far of one
+// thread of this process.
+struct TaskView {
+  char state = '?';
+  long switches = -1;
+};
+TaskView ReadTask(pid_t tid) {
+  TaskView v;
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/status");
+  std::string line;
+  long sum = 0;
+  int found = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("State:", 0) == 0 && line.size() > 7) v.state = line[line.find_first_not_of(" \t", 6)];
+    for (const char* key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"})
+      if (line.rfind(key, 0) == 0) {
+        sum += std::stol(line.substr(std::string(key).size()));
+        ++found;
+      }
+  }
+  if (found == 2) v.switches = sum;
+  return v;
+}
+
+// With nothing queued the worker sleeps until a command comes: it does not wake to look
+// at an empty queue, and a command queued later still goes out at once.
+TEST_F(ChannelThreadTest, TheIdleWorkerSleepsUntilACommandIsQueued) {
+  std::atomic<pid_t> worker{0};
+  hidstub::SetResponder([&worker](const hidstub::Bytes& report) {
+    worker.store(::gettid());
+    hidstub::Bytes r = hidstub::Frame(report[4], {report[5], 0xDD, report[5]});
+    r.resize(64, 0);
+    hidstub::QueueInput(r);
+  });
+  channel_->EnableCmdQueue();
+  channel_->Mute_Ctrl(1, false);
+  ASSERT_EQ(devtest::Requests(WaitForEvents(3)).size(), 1u);
+  while (dispatcher_.Pending() < 1) std::this_thread::yield();  // its reply is decoded
+  const pid_t tid = worker.load();
+  ASSERT_NE(tid, 0);
+  ASSERT_NE(tid, ::gettid()) << "sent by the worker";
+  TaskView before = ReadTask(tid);
+  while (before.state != 'S') {
+    std::this_thread::yield();
+    before = ReadTask(tid);
+  }
+  ASSERT_GE(before.switches, 0);
+  // Twenty of the 5 ms naps an idle worker used to take; one switch is left for a lock
+  // hand-off on its way into the wait.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const TaskView after = ReadTask(tid);
+  EXPECT_LE(after.switches - before.switches, 1) << "the idle worker woke up";
+  EXPECT_TRUE(hidstub::TakeEvents().empty());
+  channel_->Source_Switch_Ctrl(2, false);
+  const auto reqs = devtest::Requests(WaitForEvents(3));
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].write[5], 0x01);
+  auto msgs = dispatcher_.Take();
+  devtest::FreeRecords(msgs);
 }
 
 TEST_F(ChannelThreadTest, TwoThreadsNeverInterleaveARequestAndItsRead) {
@@ -89,7 +158,7 @@ TEST_F(ChannelThreadTest, DestructionDiscardsWhatIsStillQueued) {
   });
   channel_->EnableCmdQueue();
   channel_->Mute_Ctrl(1, false);
-  while (!inside.load()) std::this_thread::yield();
+  testsupport::SleepUntil([&] { return inside.load(); }, "the worker's first read");
   channel_->Main_Volume_Ctrl(1, false);
   channel_->Main_Volume_Ctrl(2, false);
   channel_->Main_Volume_Ctrl(3, false);

@@ -11,6 +11,7 @@
 #include "device/protocol.h"
 #include "hid_standin.h"
 #include "test_support.h"
+#include "tests/support/wait.h"
 
 using hidstub::Bytes;
 using zdev::McuCmd;
@@ -41,11 +42,17 @@ TEST(PendingCmds, WhichCommandsSupersedeWhich) {
   otherChannel[2] = 3;
   Bytes otherScene = band;
   otherScene[0] = 4;
+  Bytes otherSource = band;
+  otherSource[1] = 2;
   const TargetCase cases[] = {
       {"the same band, another gain", Cmd(1, 0x06, OP_SET, band), Cmd(1, 0x06, OP_SET, otherGain), true},
       {"another band", Cmd(1, 0x06, OP_SET, band), Cmd(1, 0x06, OP_SET, otherBand), false},
       {"another channel", Cmd(1, 0x06, OP_SET, band), Cmd(1, 0x06, OP_SET, otherChannel), false},
       {"another scene", Cmd(1, 0x06, OP_SET, band), Cmd(1, 0x06, OP_SET, otherScene), false},
+      {"another source", Cmd(1, 0x06, OP_SET, band), Cmd(1, 0x06, OP_SET, otherSource), false},
+      {"a delay of a longer range from the same channel", Cmd(1, 0x07, OP_SET, {0, 0, 2, 2, 1, 0, 0}),
+       Cmd(1, 0x07, OP_SET, {0, 0, 2, 3, 1, 0, 0, 1, 0, 0}), false},
+      {"the mute of another channel", Cmd(1, 0x09, OP_SET, {0, 0, 2, 2, 1}), Cmd(1, 0x09, OP_SET, {0, 0, 3, 3, 1}), false},
       {"the same filter", Cmd(1, 0x05, OP_SET, {0, 0, 1, 2, 1, 0, 80, 2}), Cmd(1, 0x05, OP_SET, {0, 0, 1, 2, 1, 0, 90, 2}),
        true},
       {"the other filter", Cmd(1, 0x05, OP_SET, {0, 0, 1, 2, 1, 0, 80, 2}), Cmd(1, 0x05, OP_SET, {0, 0, 1, 1, 1, 0, 80, 2}),
@@ -108,7 +115,7 @@ TEST_F(WorkerDropTest, CommandsQueuedWhileTheWorkerWaitsLeaveOnlyTheNewestPerTar
   });
   channel_->EnableCmdQueue();
   channel_->Mute_Ctrl(1, false);
-  while (!inside.load()) std::this_thread::yield();
+  testsupport::SleepUntil([&] { return inside.load(); }, "the worker's first read");
   for (int i = 1; i <= 50; ++i) {
     channel_->EQ_Ctrl(0, 0, 0, 5, 1000, 5.8f, static_cast<float>(i) / 10.0f, false);
     channel_->EQ_Ctrl(0, 0, 1, 5, 1000, 5.8f, static_cast<float>(i) / 10.0f, false);
@@ -118,7 +125,7 @@ TEST_F(WorkerDropTest, CommandsQueuedWhileTheWorkerWaitsLeaveOnlyTheNewestPerTar
   channel_->EQ_Ctrl(0, 0, 2, 7, 500, 5.8f, 3.0f, false);
   channel_->EQ_Ctrl(0, 0, 2, 7, 500, 5.8f, 4.0f, false);
   release.store(true);
-  while (!channel_->IsCmdQueueIdle()) std::this_thread::yield();
+  testsupport::SleepUntil([&] { return channel_->IsCmdQueueIdle(); }, "the queue to drain");
   hidstub::SetReadHook(nullptr);
   const auto writes = hidstub::TakeWrites();
   // Written: the mute, the last value of each band of the drag, the reset, the last

@@ -204,7 +204,9 @@ TEST_F(SystemReplyTest, UpgradeAcknowledgementsMoveTheUpgradeState) {
   const std::vector<Case> cases = {
       {MCMD_SCENE, {0x03, 0xEE, ACK_READY}, UPG_START, UPG_SEND_BIN_DATA, R},
       {MCMD_SCENE, {0x03, 0xEE, ACK_READY}, UPG_ENTER, UPG_ENTER, R},
-      {MCMD_SCENE, {0x03, 0xEE, NOT_READY}, UPG_IDLE, UPG_FAIL, R},
+      {MCMD_SCENE, {0x03, 0xEE, NOT_READY}, UPG_START, UPG_FAIL, R},
+      // A late refusal after the transfer has ended changes nothing.
+      {MCMD_SCENE, {0x03, 0xEE, NOT_READY}, UPG_IDLE, UPG_IDLE, R},
       {MCMD_SCENE, {0x03, 0xEE, 0x05}, UPG_START, UPG_START, R},
       {MCMD_SCENE, {0x04, 0xEE, ACK_READY}, UPG_WAITING_BIN_DATA_ACK, UPG_SEND_BIN_DATA, R},
       {MCMD_SCENE, {0x04, 0xEE, ACK_READY}, UPG_SEND_BIN_DATA, UPG_SEND_BIN_DATA, R},
@@ -214,7 +216,15 @@ TEST_F(SystemReplyTest, UpgradeAcknowledgementsMoveTheUpgradeState) {
       {MCMD_MCU, {0x01, 0xEE, ACK_READY}, UPG_ENTER, UPG_START, R},
       {MCMD_MCU, {0xA0, 0xEE, ACK_READY}, UPG_ENTER, UPG_START, R},
       {MCMD_MCU, {0x01, 0xEE, NOT_READY}, UPG_ENTER, UPG_ENTER, R},
-      {MCMD_MCU, {0x02, 0xEE, ACK_READY}, UPG_IDLE, UPG_SEND_BIN_DATA, R},
+      {MCMD_MCU, {0x02, 0xEE, ACK_READY}, UPG_START, UPG_SEND_BIN_DATA, R},
+      // Late or stale acknowledgements of entering upgrade mode or of the start, decoded
+      // after the engine gave up, leave the state where it is.
+      {MCMD_MCU, {0x01, 0xEE, ACK_READY}, UPG_IDLE, UPG_IDLE, R},
+      {MCMD_MCU, {0xA0, 0xEE, ACK_READY}, UPG_IDLE, UPG_IDLE, R},
+      {MCMD_MCU, {0x01, 0xEE, ACK_READY}, UPG_SEND_BIN_DATA, UPG_SEND_BIN_DATA, R},
+      {MCMD_MCU, {0x02, 0xEE, ACK_READY}, UPG_IDLE, UPG_IDLE, R},
+      {MCMD_MCU, {0xA1, 0xEE, NOT_READY}, UPG_IDLE, UPG_IDLE, R},
+      {MCMD_MCU, {0x02, 0xEE, ACK_READY}, UPG_WAITING_BIN_DATA_ACK, UPG_WAITING_BIN_DATA_ACK, R},
       {MCMD_MCU, {0xA1, 0xEE, ACK_READY}, UPG_START, UPG_SEND_BIN_DATA, R},
       {MCMD_MCU, {0x02, 0xEE, 0x05}, UPG_START, UPG_FAIL, R},
       {MCMD_MCU, {0xA1, 0xEE, NOT_READY}, UPG_START, UPG_FAIL, R},
@@ -242,6 +252,7 @@ TEST_F(SystemReplyTest, UpgradeAcknowledgementLogLines) {
   FeedAndTake(MCMD_MCU, {0x02, 0xEE, ACK_READY});
   channel_->sys_upg_status = UPG_WAITING_BIN_DATA_ACK;
   FeedAndTake(MCMD_SCENE, {0x04, 0xEE, NOT_READY});
+  channel_->sys_upg_status = UPG_START;
   FeedAndTake(MCMD_SCENE, {0x03, 0xEE, NOT_READY});
   const std::string text = log.Finish();
   EXPECT_NE(text.find("MCU_UPG_START: ACK_READY\n\n"), std::string::npos);

@@ -8,6 +8,7 @@
 
 #include "app/shell/log.h"
 #include "platform/wstr.h"
+#include "tests/support/log_lines.h"
 
 namespace devtest {
 
@@ -27,12 +28,7 @@ LogCapture::~LogCapture() {
 std::string LogCapture::Finish() {
   finished_ = true;
   CloseLog();
-  std::ifstream f(path_, std::ios::binary);
-  std::string b((std::istreambuf_iterator<char>(f)), {});
-  std::u16string w;
-  for (size_t i = 0; i + 1 < b.size(); i += 2)
-    w += static_cast<char16_t>(static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8));
-  std::string text = wstr::WideToUtf8(w);
+  std::string text = wstr::WideToUtf8(testsupport::LogText(path_));
   if (!keepWorkerStart_) {
     const std::string start = "McuCmdThread start\n";
     for (size_t at; (at = text.find(start)) != std::string::npos;) text.erase(at, start.size());

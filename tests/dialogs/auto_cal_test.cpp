@@ -26,9 +26,10 @@ class AutoCal : public DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
     if (HasFatalFailure()) return;
-    // The poller acts on the status the window has applied by the end of its pause; the
-    // pause leaves a loaded machine time to apply it (the program waits 500 ms).
-    CAutoCalWnd::SetPollPause(150);
+    // The poller acts on the status the window has applied by the end of its pause (the
+    // program waits 500 ms): here each pause lasts until the window has handled what
+    // the last request brought, however loaded the machine.
+    CAutoCalWnd::SetPollPacedByWindow(true);
     sim::SetIrcPollsPerStatus(1);
     sim::SetIrcFailure(-1, 0);
     // Four measured outputs and the two subwoofers.
@@ -36,7 +37,7 @@ class AutoCal : public DialogTest {
     for (int c = 0; c < 6; ++c) manager_->currentProfile.outputs[c] = codes[c];
   }
   void TearDown() override {
-    CAutoCalWnd::SetPollPause(500);
+    CAutoCalWnd::SetPollPacedByWindow(false);
     DialogTest::TearDown();
   }
 
@@ -46,13 +47,13 @@ class AutoCal : public DialogTest {
   static std::vector<std::u16string> WaitRunEnd(CWindowWnd* w) {
     std::vector<std::u16string> tips;
     CAutoCalWnd* d = Dlg(w);
-    for (;;) {
-      const std::u16string t = uitest::Text(w, u"tips");
-      if (tips.empty() || tips.back() != t) tips.push_back(t);
-      if (!d->IsRunning() && (d->mIrcStatus == 10 || d->mIrcStatus == 11 || d->mIrcStatus == 12)) break;
-      UiDriver::Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    PumpUntil(
+        [&] {
+          const std::u16string t = uitest::Text(w, u"tips");
+          if (tips.empty() || tips.back() != t) tips.push_back(t);
+          return !d->IsRunning() && (d->mIrcStatus == 10 || d->mIrcStatus == 11 || d->mIrcStatus == 12);
+        },
+        "the run to end");
     UiDriver::Pump();
     const std::u16string t = uitest::Text(w, u"tips");
     if (tips.back() != t) tips.push_back(t);
@@ -177,7 +178,7 @@ TEST_F(AutoCal, StopEndsTheRunAndTheSystemCloseWaitsForIt) {
   sim::SetIrcPollsPerStatus(100000);  // a run that stays in its first steps
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     UiDriver::Click(Get(w, u"start_auto_cal"));
-    WaitFor([&] { return uitest::Text(w, u"tips") == T(u"${detect_speaker}"); });
+    PumpUntil([&] { return uitest::Text(w, u"tips") == T(u"${detect_speaker}"); });
     const HWND h = w->GetHWND();
     UiDriver::Key(w, VK_F4, false, true);  // ignored while the run goes on
     UiDriver::Pump();
@@ -210,7 +211,7 @@ TEST_F(AutoCal, OptionsChangedDuringARunLeaveItsStartAsClicked) {
     UiDriver::Click(Get(w, u"audio_effect_1"));
     UiDriver::Click(Get(w, u"audio_effect_6"));
     EXPECT_EQ(Dlg(w)->mIrcModel, 6);
-    WaitFor([&] { return uitest::Text(w, u"tips") == T(u"${detect_speaker}"); });
+    PumpUntil([&] { return uitest::Text(w, u"tips") == T(u"${detect_speaker}"); });
     UiDriver::Click(Get(w, u"start_auto_cal"));  // stop
     EXPECT_EQ(Dlg(w)->mIrcCh, 0b1110);
     EXPECT_EQ(Dlg(w)->irc_eqmode, 7);
@@ -233,7 +234,7 @@ TEST_F(AutoCal, DistancesShowOnlyWhenTheProcessorReportsThem) {
     WaitRunEnd(w);
     for (int c = 0; c < 6; ++c) EXPECT_FALSE(uitest::Visible(w, fmt16::FormatW(u"ch_%d: ", c).c_str())) << c;
     manager_->cmdChannel.IRC_Get_Distance(1, 3);
-    WaitFor([&] { return uitest::Visible(w, u"ch_3: "); });
+    PumpUntil([&] { return uitest::Visible(w, u"ch_3: "); });
     for (int c = 0; c < 6; ++c) {
       const std::u16string name = fmt16::FormatW(u"ch_%d: ", c);
       EXPECT_EQ(uitest::Visible(w, name.c_str()), c >= 1 && c <= 3) << c;
@@ -250,30 +251,41 @@ TEST_F(AutoCal, DistancesShowOnlyWhenTheProcessorReportsThem) {
   EXPECT_EQ(ShowAutoCalWnd(nullptr, manager_.get()), 1);
 }
 
-TEST_F(AutoCal, ClosingAfterARunAsksWhetherToKeepIt) {
-  struct Case {
-    const char16_t* answer;
-    int result, action;
-  } cases[] = {{u"confirm_btn", 1, 2}, {u"cancel_btn", 0, 3}, {u"closebtn", 0, 3}};
-  for (const Case& c : cases) {
-    sim::ClearTrace();
-    uitest::AnswerNextModal([&](CWindowWnd* w) {
-      UiDriver::Click(Get(w, u"start_auto_cal"));
-      WaitRunEnd(w);
-      std::u16string asked;
-      uitest::AnswerNextModal([&](CWindowWnd* box) {
-        asked = uitest::Text(box, u"MessageText");
-        uitest::Click(box, c.answer);
-      });
-      UiDriver::Click(Get(w, u"closebtn"));
-      EXPECT_EQ(asked, T(u"${irc_apply_tips}"));
+// Closing after a run asks whether to keep it; the answer is sent as the run's end.
+struct KeepCase {
+  const char* name;
+  const char16_t* answer;
+  int result, action;
+};
+
+class AutoCalKeep : public AutoCal, public ::testing::WithParamInterface<KeepCase> {};
+
+TEST_P(AutoCalKeep, ClosingAfterARunAsksWhetherToKeepIt) {
+  const KeepCase& c = GetParam();
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    UiDriver::Click(Get(w, u"start_auto_cal"));
+    WaitRunEnd(w);
+    std::u16string asked;
+    uitest::AnswerNextModal([&](CWindowWnd* box) {
+      asked = uitest::Text(box, u"MessageText");
+      uitest::Click(box, c.answer);
     });
-    EXPECT_EQ(ShowAutoCalWnd(nullptr, manager_.get()), c.result);
-    ASSERT_EQ(IrcCtrls().size(), 2u);
-    EXPECT_EQ(IrcCtrls()[1][0], c.action);
-  }
-  // Discarding through the dialog closes with 1 and without a question.
-  sim::ClearTrace();
+    UiDriver::Click(Get(w, u"closebtn"));
+    EXPECT_EQ(asked, T(u"${irc_apply_tips}"));
+  });
+  EXPECT_EQ(ShowAutoCalWnd(nullptr, manager_.get()), c.result);
+  ASSERT_EQ(IrcCtrls().size(), 2u);
+  EXPECT_EQ(IrcCtrls()[1][0], c.action);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AutoCalKeep,
+                         ::testing::Values(KeepCase{"Confirm", u"confirm_btn", 1, 2},
+                                           KeepCase{"Cancel", u"cancel_btn", 0, 3},
+                                           KeepCase{"CloseButton", u"closebtn", 0, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Discarding through the dialog closes with 1 and without a question.
+TEST_F(AutoCal, DiscardingARunClosesWithoutAQuestion) {
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     UiDriver::Click(Get(w, u"start_auto_cal"));
     WaitRunEnd(w);
@@ -320,7 +332,7 @@ TEST_F(AutoCal, ADisconnectionClosesTheDialogMidRunWithOne) {
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     EXPECT_EQ(OpenAutoCalWnd(), w->GetHWND());
     UiDriver::Click(Get(w, u"start_auto_cal"));
-    WaitFor([&] { return uitest::Text(w, u"tips") == T(u"${detect_speaker}"); });
+    PumpUntil([&] { return uitest::Text(w, u"tips") == T(u"${detect_speaker}"); });
     EXPECT_TRUE(CloseAutoCalWnd(1));
   });
   EXPECT_EQ(ShowAutoCalWnd(nullptr, manager_.get()), 1);

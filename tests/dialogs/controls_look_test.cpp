@@ -17,18 +17,13 @@
 #include "dialogs/name_msg_wnd.h"
 #include "dialogs/noise_threshold_wnd.h"
 #include "tests/dialogs/dialog_fixture.h"
+#include "tests/support/render.h"
 
 using namespace DuiLib;
 using dlgtest::DialogTest;
 using dlgtest::UiDriver;
 
 namespace {
-
-QString OutDir() {
-  const QString dir = QStringLiteral(ZIVRA_RENDER_DIR);
-  QDir().mkpath(dir);
-  return dir;
-}
 
 // How far apart two colours are, the largest of the three channels.
 int Distance(QRgb a, QRgb b) {
@@ -41,11 +36,9 @@ class ControlsLook : public DialogTest {
  protected:
   // Renders the window at `dpi` after laying it out again.
   static QImage RenderAt(CWindowWnd* w, int dpi, const QString& stem) {
-    uitest::Manager(w)->SetDPI(dpi);
-    QCoreApplication::processEvents();
-    const QImage img = uitest::Render(w).convertToFormat(QImage::Format_RGB32);
-    img.save(OutDir() + QStringLiteral("/%1_%2.png").arg(stem).arg(dpi * 100 / 96));
-    return img;
+    const int percent = dpi * 100 / 96;
+    return testsupport::RenderScaled(w, dpi, percent, QStringLiteral("%1_%2.png").arg(stem).arg(percent), false)
+        .convertToFormat(QImage::Format_RGB32);
   }
 };
 

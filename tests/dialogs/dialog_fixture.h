@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "core/equalizer_manager.h"
 #include "platform/format.h"
 #include "platform/wstr.h"
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
+#include "tests/support/connected_manager.h"
+#include "tests/support/pump.h"
 #include "toolkit/edit.h"
 #include "toolkit/label.h"
 #include "toolkit/slider.h"
@@ -27,28 +27,15 @@ class DialogTest : public ::testing::Test {
   void SetUp() override {
     uitest::SetUpSkin();
     LanguageTexts::Instance().SetLanguage(u"en");
-    sim::Options o;
-    o.frame_us = 0;
-    o.reboot_ms = 0;
-    sim::Reset(o);
-    manager_ = std::make_unique<EqualizerManager>();
-    manager_->cmdChannel.OpenHIDDevice();
-    ASSERT_TRUE(manager_->cmdChannel.IsConnected());
-    manager_->cmdChannel.EnableCmdQueue();
-    sim::ClearTrace();
+    manager_.Connect();
   }
-  void TearDown() override {
-    manager_->cmdChannel.CloseHIDDevice(false);
-    manager_.reset();
-  }
+  void TearDown() override { manager_.Disconnect(); }
 
-  // Pumps the UI until `done` holds (the queued commands reach the processor on the
-  // command worker's thread).
-  static void WaitFor(const std::function<bool()>& done) {
-    while (!done()) {
-      UiDriver::Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+  // The queued commands reach the processor on the command worker's thread: tests pump
+  // the UI until what they check holds.
+  static bool PumpUntil(const std::function<bool()>& done, std::string_view what = {},
+                        std::source_location where = std::source_location::current()) {
+    return testsupport::PumpUntil(done, what, where);
   }
 
   template <class T = DuiLib::CControlUI>
@@ -88,7 +75,7 @@ class DialogTest : public ::testing::Test {
     UiDriver::Release(s, to);
   }
 
-  std::unique_ptr<EqualizerManager> manager_;
+  testsupport::ConnectedManager manager_;
 };
 
 }  // namespace dlgtest

@@ -15,6 +15,7 @@
 #include "platform/format.h"
 #include "platform/wstr.h"
 #include "tests/app/ui_support.h"
+#include "tests/support/render.h"
 
 using namespace DuiLib;
 
@@ -174,8 +175,7 @@ TEST_F(LinkSelect, WindowNameClassAndSkin) {
 
 // Pictures in both languages at 100 and 150 %, with one pair selected.
 TEST_F(LinkSelect, Renders) {
-  const QString dir = QStringLiteral(ZIVRA_RENDER_DIR);
-  QDir().mkpath(dir);
+  const QString dir = testsupport::RenderDir();
   SetOutputs({6, 12, 15, 18, 22, 23}, 1, {1, 0, -1, -1, -1, -1});
   for (const char16_t* lang : {u"en", u"cn_zh"}) {
     LanguageTexts::Instance().SetLanguage(lang);

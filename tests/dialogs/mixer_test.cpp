@@ -12,6 +12,7 @@
 #include "core/dsp_profile.h"
 #include "dialogs/mixer_wnd.h"
 #include "tests/dialogs/dialog_fixture.h"
+#include "tests/support/log_lines.h"
 
 using namespace DuiLib;
 using dlgtest::DialogTest;
@@ -52,7 +53,7 @@ class Mixer : public DialogTest {
     return out;
   }
   static void WaitCommands(std::size_t n) {
-    WaitFor([&] { return MixCommands().size() >= n; });
+    PumpUntil([&] { return MixCommands().size() >= n; });
   }
   DspProfile& P() { return manager_->currentProfile; }
 };
@@ -157,7 +158,7 @@ TEST_F(Mixer, TheSliderStoresItsValueAndFocusesTheEdit) {
     EXPECT_EQ(uitest::Text(w, Cell(u"box_edit_", 5, 3).c_str()), fmt16::FormatW(u"%d", v));
     EXPECT_TRUE(Get<COptionUI>(w, Cell(u"box_enable_", 5, 3).c_str())->IsSelected());
     EXPECT_EQ(uitest::Manager(w)->GetFocus(), Get(w, Cell(u"box_edit_", 5, 3).c_str()));
-    WaitFor([&] { return sim::LiveSettings().mix_trim[5][3][5] == v && sim::LiveSettings().mix[5][5] == 0b1000; });
+    PumpUntil([&] { return sim::LiveSettings().mix_trim[5][3][5] == v && sim::LiveSettings().mix[5][5] == 0b1000; });
   });
 }
 
@@ -207,16 +208,7 @@ TEST_F(Mixer, LogLinesKeepTheirWording) {
     WaitCommands(5);
   });
   CloseLog();
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::u16string text;
-  for (std::size_t k = 0; k + 1 < bytes.size(); k += 2)
-    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) |
-                                         (static_cast<unsigned char>(bytes[k + 1]) << 8)));
-  std::vector<std::u16string> lines;
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find(u'\n', start)) != std::u16string::npos; start = at + 1)
-    lines.push_back(text.substr(start, at - start));
+  const std::vector<std::u16string> lines = testsupport::LogLines(path);
   // The command worker writes some of its lines in pieces, so one of the dialog's lines may
   // follow a piece on the same line; each of the dialog's lines is written whole and ends one.
   auto has = [&](const std::u16string& wanted) {
@@ -243,7 +235,7 @@ TEST_F(Mixer, TheWholeMatrixRoundTripsToTheProcessor) {
         EXPECT_EQ(uitest::Text(w, Cell(u"box_edit_", o, i).c_str()), fmt16::FormatW(u"%d", 10 * o + i + 1));
         TypeInto(w, Cell(u"box_edit_", o, i).c_str(), fmt16::FormatW(u"%d", 50 + o * 4 + i));
       }
-    WaitFor([&] { return sim::LiveSettings().mix_trim[5][3][5] == 50 + 23; });
+    PumpUntil([&] { return sim::LiveSettings().mix_trim[5][3][5] == 50 + 23; });
   });
   const sim::Settings s = sim::LiveSettings();
   for (int o = 0; o < 6; ++o) {

@@ -46,7 +46,7 @@ class ProfileMenu : public SceneFixture {
     });
   }
   void WaitClosed(int count) {
-    coretest::PumpUntil([&] { return wnd->Count(WM_CLOSE_LOADING) >= count && !m().sceneWorkers.Busy(); });
+    testsupport::PumpUntil([&] { return wnd->Count(WM_CLOSE_LOADING) >= count && !m().sceneWorkers.Busy(); });
   }
 
   static std::string Read(const std::string& path) {
@@ -256,7 +256,9 @@ TEST_F(ProfileMenu, NoWholeDeviceFileIsWrittenWithoutAProcessor) {
   AnswerNotice();
   m().SaveWholeConfigToFile();
   WaitClosed(1);
-  EXPECT_EQ(notices, std::vector<std::string>{Shown(u"${profile_create_error}")});
+  // Nothing could be read: the user is told the processor is not there, not that the
+  // file could not be made.
+  EXPECT_EQ(notices, std::vector<std::string>{Shown(u"${device_connect_fail}")});
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -289,7 +291,7 @@ TEST_F(ProfileMenu, AWholeDeviceFileWritesEverySceneWithItsNumberAndName) {
   EXPECT_EQ(NameBytes(sim::SceneNameOf(1)), Padded("One"));
   EXPECT_EQ(NameBytes(sim::SceneNameOf(7)), Padded(wstr::WideToAnsi(u"演唱会")));
   // The live settings were queued: they reach the processor once the worker has sent them.
-  coretest::PumpUntil([] { return sim::LiveSettings().ch[5].phase == 1; });
+  testsupport::PumpUntil([] { return sim::LiveSettings().ch[5].phase == 1; });
   const std::vector<sim::Request> reqs = sim::ReceivedRequests();
   ASSERT_EQ(reqs.size(), 2130u + 213u);
 

@@ -15,6 +15,7 @@
 #include "dialogs/scene_wnd.h"
 #include "tests/app/picture_checks.h"
 #include "tests/app/ui_support.h"
+#include "tests/support/render.h"
 #include "toolkit/spinner.h"
 
 using namespace DuiLib;
@@ -26,39 +27,27 @@ struct Scale {
 };
 const Scale kScales[] = {{96, 100}, {144, 150}};
 
-QString OutDir() {
-  const QString dir = QStringLiteral(ZIVRA_RENDER_DIR);
-  QDir().mkpath(dir);
-  return dir;
-}
-
 // Runs the launcher; once its window is up, rescales it, lets `touch` act on it, renders
 // it and closes it. Returns the picture and checks its size against the layout's.
 template <class Launch>
 QImage RenderAt(const Scale& s, const QString& file, Launch launch,
                 const std::function<void(CWindowWnd*)>& touch = {}) {
   QImage image;
-  SIZE layout{};
+  bool shown = false;
   uitest::AnswerNextModal([&](CWindowWnd* w) {
+    shown = true;
+    image = testsupport::RenderScaled(w, s.dpi, s.percent, file, true, touch);
     CPaintManagerUI* pm = uitest::Manager(w);
-    pm->SetDPI(s.dpi);
-    QCoreApplication::processEvents();
-    if (touch) touch(w);
-    layout = pm->GetInitSize();
-    image = uitest::Render(w);
     for (const std::string& c : pictures::ControlsOutside(pm, image.size()))
       ADD_FAILURE() << file.toStdString() << ": outside: " << c;
     for (const std::string& c : pictures::ControlsOutsideTheirParent(pm))
       ADD_FAILURE() << file.toStdString() << ": cut by its parent: " << c;
     for (const std::string& c : pictures::TextsWiderThanTheirControl(pm))
       ADD_FAILURE() << file.toStdString() << ": text cut: " << c;
-    image.save(OutDir() + QLatin1Char('/') + file);
     w->Close(0);
   });
   launch();
-  EXPECT_FALSE(image.isNull()) << file.toStdString();
-  EXPECT_EQ(image.width(), layout.cx * s.percent / 100) << file.toStdString();
-  EXPECT_EQ(image.height(), layout.cy * s.percent / 100) << file.toStdString();
+  EXPECT_TRUE(shown) << file.toStdString();
   return image;
 }
 

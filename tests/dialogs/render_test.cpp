@@ -16,6 +16,7 @@
 #include "eqgraph/ui_equalizer_ac.h"
 #include "tests/app/picture_checks.h"
 #include "tests/dialogs/dialog_fixture.h"
+#include "tests/support/render.h"
 
 using namespace DuiLib;
 using dlgtest::UiDriver;
@@ -26,12 +27,6 @@ struct Scale {
   int dpi, percent;
 };
 const Scale kScales[] = {{96, 100}, {144, 150}};
-
-QString OutDir() {
-  const QString dir = QStringLiteral(ZIVRA_RENDER_DIR);
-  QDir().mkpath(dir);
-  return dir;
-}
 
 class DialogPictures : public dlgtest::DialogTest, public ::testing::WithParamInterface<const char16_t*> {
  protected:
@@ -48,20 +43,12 @@ class DialogPictures : public dlgtest::DialogTest, public ::testing::WithParamIn
   // Scales the open window, checks its size against the layout's and what it shows, and
   // saves it.
   static QImage Save(CWindowWnd* w, const Scale& s, const QString& file, bool checkSize = true) {
+    const QImage image = testsupport::RenderScaled(w, s.dpi, s.percent, file, checkSize);
     CPaintManagerUI* pm = uitest::Manager(w);
-    pm->SetDPI(s.dpi);
-    QCoreApplication::processEvents();
-    const QImage image = uitest::Render(w);
-    EXPECT_FALSE(image.isNull());
     for (const std::string& c : pictures::ControlsOutside(pm, image.size()))
       ADD_FAILURE() << file.toStdString() << ": outside: " << c;
     for (const std::string& c : pictures::TextsWiderThanTheirControl(pm))
       ADD_FAILURE() << file.toStdString() << ": text cut: " << c;
-    if (checkSize) {
-      EXPECT_EQ(image.width(), pm->GetInitSize().cx * s.percent / 100) << file.toStdString();
-      EXPECT_EQ(image.height(), pm->GetInitSize().cy * s.percent / 100) << file.toStdString();
-    }
-    EXPECT_TRUE(image.save(OutDir() + QLatin1Char('/') + file));
     return image;
   }
 
@@ -117,7 +104,7 @@ TEST_P(DialogPictures, ValueDialogsAndTheCheckBoxMessage) {
   for (int i = 0; i < 4; ++i) sim::SetInputNoise(i, -80.0f + 9.5f * i);
   Picture(
       QStringLiteral("noise_threshold"), [&] { ShowNoiseThresholdWnd(nullptr, manager_.get()); },
-      [&](CWindowWnd* w) { WaitFor([&] { return uitest::Text(w, u"noise_3") != u""; }); });
+      [&](CWindowWnd* w) { PumpUntil([&] { return uitest::Text(w, u"noise_3") != u""; }); });
   p.powerOffDelay = 350;
   Picture(QStringLiteral("poweroff_delay"), [&] { ShowPowerOffDelayWnd(nullptr, manager_.get()); });
   p.ktvEchoDelay = 120;
@@ -143,7 +130,11 @@ TEST_P(DialogPictures, MixerForTwoAndFourInputs) {
 }
 
 TEST_P(DialogPictures, RoomCorrectionMidRun) {
-  CAutoCalWnd::SetPollPause(40);
+  // The poller goes at the window's pace, so that no status of the run is passed over.
+  CAutoCalWnd::SetPollPacedByWindow(true);
+  struct Unpaced {
+    ~Unpaced() { CAutoCalWnd::SetPollPacedByWindow(false); }
+  } unpaced;
   const SpeakerCode codes[6] = {12, 6, 18, 15, 22, 23};
   for (int c = 0; c < 6; ++c) manager_->currentProfile.outputs[c] = codes[c];
   Picture(QStringLiteral("auto_cal_idle"), [&] { ShowAutoCalWnd(nullptr, manager_.get()); });
@@ -152,7 +143,7 @@ TEST_P(DialogPictures, RoomCorrectionMidRun) {
       auto* d = dynamic_cast<CAutoCalWnd*>(w);
       UiDriver::Click(uitest::Find(w, u"start_auto_cal"));
       // Two outputs measured and corrected, the run still going.
-      WaitFor([&] { return d->BandGain(1, 10) != 0.0f; });
+      PumpUntil([&] { return d->BandGain(1, 10) != 0.0f; });
       const QImage image = Save(w, s, QStringLiteral("auto_cal_running_%1_%2.png").arg(Lang()).arg(s.percent));
       ExpectAxisLabelsOnTheirLines(w, s.percent);
       // The two corrected outputs' curves in the hues of their channel boxes (and of
@@ -169,7 +160,6 @@ TEST_P(DialogPictures, RoomCorrectionMidRun) {
     });
     ShowAutoCalWnd(nullptr, manager_.get());
   }
-  CAutoCalWnd::SetPollPause(500);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, DialogPictures, ::testing::Values(u"en", u"cn_zh"),

@@ -3,7 +3,9 @@
 // reading back what the processor stored.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "dialogs/loading_wnd.h"
 #include "toolkit/edit.h"
@@ -41,7 +43,7 @@ void TypeInto(CWindowWnd* w, const std::u16string& text) {
 // Waits inside the running dialog until `done` holds, then closes the dialog with its
 // "cancel_btn" (which logs and closes with 0).
 void FinishAndExit(CWindowWnd* dlg, const std::function<bool()>& done) {
-  coretest::PumpUntil(done);
+  testsupport::PumpUntil(done);
   ClickName(dlg, u"cancel_btn");
 }
 
@@ -213,11 +215,18 @@ TEST_F(SceneDialog, ALoadWithoutAProcessorLeavesTheCommandQueueOff) {
   coretest::PumpIdle();
   ASSERT_EQ(m().cmdChannel.mQueueEnabled.load(), 0);
   m().sceneIndex = 2;
+  std::vector<std::u16string> notices;
+  UiDriver::OnNextModal([&](CWindowWnd* notice) {
+    notices.push_back(BoxText(notice));
+    ClickName(notice, u"confirm_btn");
+  });
   ASSERT_TRUE(m().StartSceneThread(LoadSenceThread));
-  coretest::PumpUntil([&] { return !m().sceneWorkers.Busy(); });
-  // Edits made now are dropped, not queued for a processor that is not there.
+  testsupport::PumpUntil([&] { return !m().sceneWorkers.Busy() && !notices.empty(); });
+  // Edits made now are dropped, not queued for a processor that is not there, and the
+  // user learns that nothing was loaded.
   EXPECT_EQ(m().cmdChannel.mQueueEnabled.load(), 0);
   EXPECT_TRUE(SceneRequests().empty());
+  EXPECT_EQ(notices, std::vector<std::u16string>{LanguageTexts::Instance().GetText(u"${device_connect_fail}")});
 }
 
 TEST_F(SceneDialog, DeletingClearsTheRowAtOnceAndTheAcknowledgementClosesTheBox) {
@@ -292,7 +301,7 @@ TEST_F(SceneDialog, ASecondOperationIsRefusedWhileOneRunsAndALateAcknowledgement
     ClickName(dlg, u"confirm_btn");
     // The box is gone while the save thread still waits for its first answer: saving
     // into scene 9 now asks nothing and starts nothing.
-    coretest::PumpUntil([&] { return m().sceneWorkers.Busy() && uitest::Find(dlg, u"listitem0") != nullptr; });
+    testsupport::PumpUntil([&] { return m().sceneWorkers.Busy() && uitest::Find(dlg, u"listitem0") != nullptr; });
     PickRow(dlg, 8);
     ClickName(dlg, u"confirm_btn");
     UiDriver::OnNextModal([&](CWindowWnd* notice) {
@@ -310,26 +319,59 @@ TEST_F(SceneDialog, ASecondOperationIsRefusedWhileOneRunsAndALateAcknowledgement
 }
 
 TEST_F(SceneDialog, ClosingTheWindowStopsAWriterInItsLongWait) {
-  // The whole-device writer keeps its box for a long while after its commands; closing
-  // the program must not wait for that.
+  // The whole-device writer keeps its box until the queued live settings have gone out.
+  // Here the processor never answers the first of them, and the channel waits an hour for
+  // a reply: closing the program must not wait for that.
   m().wholeProfileDrainMs = 3600 * 1000;
+  zdev::RequestLimits limits = m().cmdChannel.RequestLimitsInUse();
+  limits.requestMs = 3600 * 1000;
+  m().cmdChannel.SetRequestLimits(limits);
+  sim::Fault silent;
+  silent.kind = sim::FaultKind::kSilence;
+  silent.mcmd = 1;
+  silent.sub = 0x02;  // the main volume, the first live command queued
+  sim::AddFault(silent);
+  auto count = [](int mcmd, int sub) {
+    int n = 0;
+    for (const sim::Request& r : sim::ReceivedRequests()) n += r.mcmd == mcmd && r.sub == sub;
+    return n;
+  };
   ASSERT_TRUE(m().StartSceneThread(SetWholeProfileThread));
-  coretest::PumpUntil([&] { return m().sceneWorkers.Busy(); });
+  // Every scene is written and saved; the writer waits for the queue behind the silent
+  // volume command.
+  testsupport::PumpUntil([&] { return count(1, 0x02) == 1; });
+  EXPECT_EQ(count(2, 0x08), 10);
+  EXPECT_TRUE(m().sceneWorkers.Busy());
   // The window closes and the manager goes with it; this returns only once the writer
-  // has been stopped and joined.
+  // has been stopped and joined. The live commands behind the volume are discarded, not
+  // sent to a processor the program has left.
   wnd->Close();
   delete wnd;
   wnd = nullptr;
+  EXPECT_EQ(count(1, 0x04), 0);  // the main mute, queued right after the volume
+  EXPECT_FALSE(sim::PcPresent());
 }
 
 TEST_F(SceneDialog, ClosingTheWindowWhileALoadWaitsForTheWindowEndsTheLoad) {
   // The load thread hands its last step to the window; the window is closed instead of
   // running it, so the thread gives that step up and ends.
+  m().sceneIndex = 3;
   ASSERT_TRUE(m().StartSceneThread(LoadSenceThread));
-  coretest::PumpUntil([&] { return m().sceneWorkers.Busy(); });
+  // The UI is not pumped: the thread's replies and its last step wait in the window's
+  // queue, and the thread waits for that step.
+  auto namesAsked = [] {
+    int n = 0;
+    for (const sim::Request& r : sim::ReceivedRequests()) n += r.mcmd == 2 && r.sub == 0x0B;
+    return n;
+  };
+  testsupport::SleepUntil([&] { return namesAsked() >= 10; }, "the ten scene names to be asked for");
+  EXPECT_TRUE(m().sceneWorkers.Busy());
   wnd->Close();
   delete wnd;
   wnd = nullptr;
+  // The processor took the scene and was left by the program.
+  EXPECT_EQ(sim::State().current_scene, 3);
+  EXPECT_FALSE(sim::PcPresent());
 }
 
 }  // namespace

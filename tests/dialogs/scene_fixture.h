@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/shell/log.h"
@@ -19,6 +17,8 @@
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
 #include "tests/core/main_test_window.h"
+#include "tests/support/log_lines.h"
+#include "tests/support/pump.h"
 #include "toolkit/testing/ui_driver.h"
 
 namespace scenetest {
@@ -41,9 +41,8 @@ class SceneFixture : public ::testing::Test {
     wnd = new coretest::MainTestWindow();
     wnd->Open();
     m().sceneReadSettleMs = 0;
-    m().wholeProfileDrainMs = 0;
     m().ConnectDevice(false);
-    coretest::PumpUntil([&] { return wnd->Count(WM_CLOSE_LOADING) > 0; });
+    testsupport::PumpUntil([&] { return wnd->Count(WM_CLOSE_LOADING) > 0; });
     ASSERT_TRUE(m().cmdChannel.IsConnected());
     ASSERT_EQ(m().currentProfile.model, eqmodel::kModelCode);
     wnd->ClearHostMessages();
@@ -111,19 +110,6 @@ inline void PickRow(CWindowWnd* w, int row) {
   ClickName(w, (u"listitem" + wstr::Utf8ToWide(std::to_string(row))).c_str());
 }
 
-// The lines of the log file (UTF-16LE, LF line ends).
-inline std::vector<std::u16string> LogLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-  std::vector<std::u16string> lines;
-  std::size_t start = 0;
-  for (std::size_t p; (p = text.find(u'\n', start)) != std::u16string::npos; start = p + 1)
-    lines.push_back(text.substr(start, p - start));
-  return lines;
-}
+using testsupport::LogLines;
 
 }  // namespace scenetest

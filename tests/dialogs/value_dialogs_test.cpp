@@ -61,7 +61,7 @@ TEST_F(NoiseDialog, TypedValuesAreClampedStoredAndSent) {
     Run([&](CWindowWnd* w) {
       TypeInto(w, u"value_edt", c.typed);
       EXPECT_EQ(uitest::Text(w, u"value_edt"), c.shown) << wstr::WideToUtf8(c.typed);
-      WaitFor([&] { return SimThreshold() == c.stored; });
+      PumpUntil([&] { return SimThreshold() == c.stored; });
     });
     EXPECT_EQ(manager_->currentProfile.inputThreshold, c.stored) << wstr::WideToUtf8(c.typed);
   }
@@ -72,15 +72,15 @@ TEST_F(NoiseDialog, StepsFromOffAndStopsAtTheEnds) {
   Run([&](CWindowWnd* w) {
     EXPECT_EQ(uitest::Text(w, u"value_edt"), u"Off");
     KeyIn(w, u"value_edt", VK_DOWN);  // stays off, and is sent as such
-    WaitFor([&] { return SimThreshold() == -61; });
+    PumpUntil([&] { return SimThreshold() == -61; });
     KeyIn(w, u"value_edt", VK_UP);
     EXPECT_EQ(uitest::Text(w, u"value_edt"), u"-60dBu");
-    WaitFor([&] { return SimThreshold() == -60; });
+    PumpUntil([&] { return SimThreshold() == -60; });
     TypeInto(w, u"value_edt", u"-41");
     UiDriver::Wheel(Get(w, u"value_edt"), 1);
     UiDriver::Wheel(Get(w, u"value_edt"), 1);  // at -40 already: -40 again
     EXPECT_EQ(uitest::Text(w, u"value_edt"), u"-40dBu");
-    WaitFor([&] { return SimThreshold() == -40; });
+    PumpUntil([&] { return SimThreshold() == -40; });
   });
   EXPECT_EQ(manager_->currentProfile.inputThreshold, -40);
 }
@@ -93,7 +93,7 @@ TEST_F(NoiseDialog, LosingTheFocusCommitsLikeReturn) {
     CPaintManagerUI* pm = uitest::Manager(w);
     pm->SetFocus(nullptr);
     EXPECT_EQ(uitest::Text(w, u"value_edt"), u"-52dBu");
-    WaitFor([&] { return SimThreshold() == -52; });
+    PumpUntil([&] { return SimThreshold() == -52; });
   });
   EXPECT_EQ(manager_->currentProfile.inputThreshold, -52);
 }
@@ -134,7 +134,7 @@ TEST_F(NoiseDialog, ShowsOneRowPerInputOfTheSourceWithItsNoiseReading) {
         EXPECT_GT(light, 20) << "no text painted in the label";
       }
       if (c.rows >= 2) {
-        WaitFor([&] { return uitest::Text(w, u"noise_1") == u" -52.2" || uitest::Text(w, u"noise_1") == u" -52.3"; });
+        PumpUntil([&] { return uitest::Text(w, u"noise_1") == u" -52.2" || uitest::Text(w, u"noise_1") == u" -52.3"; });
         EXPECT_EQ(uitest::Text(w, u"noise_0"), u" -71.5");
         EXPECT_EQ(Get<CProgressUI>(w, u"progress_1")->GetValue(), -52);
       }
@@ -152,7 +152,7 @@ TEST_F(NoiseDialog, ButtonsAndSystemCloseOnlyClose) {
   manager_->currentProfile.inputThreshold = -40;
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     TypeInto(w, u"value_edt", u"-55");
-    WaitFor([&] { return SimThreshold() == -55; });
+    PumpUntil([&] { return SimThreshold() == -55; });
     uitest::Click(w, u"confirm_btn");
   });
   EXPECT_EQ(ShowNoiseThresholdWnd(nullptr, manager_.get()), 1);
@@ -191,7 +191,7 @@ TEST_F(PowerOffDialog, EditStepAndSliderStoreAndSendTheDelay) {
       TypeInto(w, u"value_edt", c.typed);
       EXPECT_EQ(uitest::Text(w, u"value_edt"), fmt16::FormatW(u"%d ms", c.stored));
       EXPECT_EQ(Get<CSliderUI>(w, u"slider_poweroff_delay")->GetValue(), c.stored);
-      WaitFor([&] { return SimDelay() == c.stored; });
+      PumpUntil([&] { return SimDelay() == c.stored; });
     });
     EXPECT_EQ(manager_->currentProfile.powerOffDelay, c.stored);
   }
@@ -201,14 +201,14 @@ TEST_F(PowerOffDialog, EditStepAndSliderStoreAndSendTheDelay) {
     KeyIn(w, u"value_edt", VK_UP);
     KeyIn(w, u"value_edt", VK_UP);  // held at 1000
     EXPECT_EQ(uitest::Text(w, u"value_edt"), u"1000 ms");
-    WaitFor([&] { return SimDelay() == 1000; });
+    PumpUntil([&] { return SimDelay() == 1000; });
     auto* s = Get<CSliderUI>(w, u"slider_poweroff_delay");
     DragSlider(s, 0.3);
     const int dragged = s->GetValue();
     EXPECT_GT(dragged, 200);
     EXPECT_LT(dragged, 400);
     EXPECT_EQ(uitest::Text(w, u"value_edt"), fmt16::FormatW(u"%d ms", dragged));
-    WaitFor([&] { return SimDelay() == dragged; });
+    PumpUntil([&] { return SimDelay() == dragged; });
     EXPECT_EQ(manager_->currentProfile.powerOffDelay, dragged);
   });
 }
@@ -222,7 +222,7 @@ TEST_F(PowerOffDialog, ConfirmSendsTheEditOnceMoreAndWindowKeysStep) {
         uitest::Manager(w)->SetFocus(nullptr);
         UiDriver::Key(w, VK_UP);
         EXPECT_EQ(uitest::Text(w, u"value_edt"), u"41 ms");
-        WaitFor([&] { return SimDelay() == 41; });
+        PumpUntil([&] { return SimDelay() == 41; });
         sim::Modify([](sim::Processor& p) { p.power_off_ms = 7; });
         sim::ClearTrace();
       },
@@ -235,7 +235,7 @@ TEST_F(PowerOffDialog, ConfirmSendsTheEditOnceMoreAndWindowKeysStep) {
       if (q.mcmd == 3 && q.sub == 0x91 && q.op == 0xBB && q.data.size() == 2 && q.data[1] == 41) ++n;
     return n;
   };
-  WaitFor([&] { return sets() >= 2; });
+  PumpUntil([&] { return sets() >= 2; });
   EXPECT_EQ(sets(), 2);
   EXPECT_EQ(SimDelay(), 41);
   EXPECT_EQ(Run([](CWindowWnd* w) { UiDriver::Key(w, VK_F4, false, true); }), 0);
@@ -286,7 +286,7 @@ TEST_F(KtvDialog, EachItemCommitsClampedValuesInItsFormat) {
       EXPECT_EQ(uitest::Text(w, c.edit), c.shown) << wstr::WideToUtf8(c.edit);
       // The processor keeps the byte the command carried (a signed gain as a signed byte).
       const int byte = c.item == 5 ? c.value : static_cast<std::uint8_t>(c.value);
-      WaitFor([&] { return SimItem(c.item) == byte; });
+      PumpUntil([&] { return SimItem(c.item) == byte; });
       EXPECT_EQ(manager_->currentProfile.*c.field, c.value) << wstr::WideToUtf8(c.edit);
     }
   });
@@ -297,7 +297,7 @@ TEST_F(KtvDialog, StepsSliderHowlingAndTheFocusRing) {
   Run([&](CWindowWnd* w) {
     KeyIn(w, u"edit_echo_delay", VK_UP);
     EXPECT_EQ(uitest::Text(w, u"edit_echo_delay"), u"31ms");
-    WaitFor([&] { return SimItem(5) == 31; });
+    PumpUntil([&] { return SimItem(5) == 31; });
     TypeInto(w, u"edit_bass", u"-12");
     KeyIn(w, u"edit_bass", VK_DOWN);  // at the minimum: the minimum again
     EXPECT_EQ(uitest::Text(w, u"edit_bass"), u"-12");
@@ -311,13 +311,13 @@ TEST_F(KtvDialog, StepsSliderHowlingAndTheFocusRing) {
     EXPECT_LT(v, -2);
     EXPECT_EQ(uitest::Text(w, u"edit_bass"), fmt16::FormatW(u"%d", v));
     EXPECT_EQ(uitest::Manager(w)->GetFocus(), Get(w, u"edit_bass"));
-    WaitFor([&] { return SimItem(9) == static_cast<std::uint8_t>(v); });
+    PumpUntil([&] { return SimItem(9) == static_cast<std::uint8_t>(v); });
 
     UiDriver::Click(Get(w, u"option_howling_control"));
-    WaitFor([&] { return SimItem(3) == 1; });
+    PumpUntil([&] { return SimItem(3) == 1; });
     EXPECT_EQ(manager_->currentProfile.ktvHowling, 1);
     UiDriver::Click(Get(w, u"option_howling_control"));
-    WaitFor([&] { return SimItem(3) == 0; });
+    PumpUntil([&] { return SimItem(3) == 0; });
 
     sim::ClearTrace();
     KeyIn(w, u"edit_reverb_time", VK_RIGHT);

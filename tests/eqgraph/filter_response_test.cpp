@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <vector>
 
@@ -150,37 +152,73 @@ TEST(Crossover, LinkwitzRileyMatchesTheAnalyticResponse) {
   }
 }
 
-// Pole data of the delay-normalised Bessel filters: order normalisation, frequency factor
-// and damping of each second-order section, real-pole factor of odd orders.
-struct BesselRow {
-  double norm;
-  double freq[4];
-  double damping[4];
-  double realPole;
-};
-const BesselRow kBessel[9] = {
-    {},
-    {1.0, {}, {}, 1.0},
-    {0.5773502692, {1.7320508076}, {1.7320508076}, 0.0},
-    {0.4030076571, {2.5415414011}, {1.4470803599}, 2.3221853546},
-    {0.3086066999, {3.0232649388, 3.3893657927}, {1.9159489237, 1.2414059301}, 0.0},
-    {0.2496411504, {3.7778936609, 4.2610228013}, {1.7745107195, 1.0911344114}, 3.6467385953},
-    {0.2093977333,
-     {4.3360270513, 4.5664891522, 5.1491771521},
-     {1.9595631418, 1.6361402521, 0.9772172032},
-     0.0},
-    {0.1802208568,
-     {5.0662061498, 5.3792700335, 6.0495276805},
-     {1.8784433114, 1.5132682086, 0.8878963849},
-     4.9717868586},
-    {0.1581178777,
-     {5.6548408694, 5.8253532155, 6.2104149036, 6.9593116508},
-     {1.9763194659, 1.7869614419, 1.4067624418, 0.8158806765},
-     0.0},
+// Pole data of the Bessel filters, derived here from the reverse Bessel polynomial
+//   theta_n(s) = sum_k (2n - k)! / (2^(n - k) k! (n - k)!) s^k
+// (delay-normalised: a group delay of 1 at 0 rad/s): each pair of complex roots p gives a
+// second-order section of frequency |p| and damping -2 Re(p) / |p|, the real root of an odd
+// order a first-order section of frequency |p|, and the whole filter is scaled so that its
+// phase at the corner is -n * 45 degrees, as a Butterworth filter's is. The designs keep
+// these numbers as ten-decimal constants.
+struct BesselPoles {
+  double norm = 1.0;       // corner of the delay-normalised filter, as a factor (1 / that frequency)
+  std::vector<double> freq, damping;  // second-order sections, by rising frequency
+  double realPole = 0.0;   // odd orders
 };
 
+std::vector<std::complex<double>> PolynomialRoots(const std::vector<double>& a) {  // a[k]: s^k
+  const int n = static_cast<int>(a.size()) - 1;
+  std::vector<std::complex<double>> z(n);
+  for (int i = 0; i < n; ++i) z[i] = std::pow(std::complex<double>(0.4, 0.9), i);  // Durand-Kerner start
+  for (int iteration = 0; iteration < 500; ++iteration) {
+    for (int i = 0; i < n; ++i) {
+      std::complex<double> value = 0.0, denominator = a[n];
+      for (int k = n; k >= 0; --k) value = value * z[i] + a[k];
+      for (int j = 0; j < n; ++j)
+        if (j != i) denominator *= z[i] - z[j];
+      z[i] -= value / denominator;
+    }
+  }
+  return z;
+}
+
+BesselPoles DeriveBessel(int n) {
+  std::vector<double> a(n + 1);
+  for (int k = 0; k <= n; ++k)
+    a[k] = std::tgamma(2.0 * n - k + 1) / (std::pow(2.0, n - k) * std::tgamma(k + 1.0) * std::tgamma(n - k + 1.0));
+  const std::vector<std::complex<double>> roots = PolynomialRoots(a);
+  BesselPoles poles;
+  std::vector<std::complex<double>> upper;
+  for (const auto& p : roots) {
+    if (std::abs(p.imag()) < 1e-9) poles.realPole = std::abs(p);
+    else if (p.imag() > 0) upper.push_back(p);
+  }
+  std::sort(upper.begin(), upper.end(), [](auto x, auto y) { return std::abs(x) < std::abs(y); });
+  for (const auto& p : upper) {
+    poles.freq.push_back(std::abs(p));
+    poles.damping.push_back(-2.0 * p.real() / std::abs(p));
+  }
+  // The phase of theta_n(j w) rises from 0 to n * 90 degrees: find where it is n * 45.
+  auto phase = [&](double w) {
+    double sum = 0.0;
+    for (const auto& p : roots) sum += std::arg(std::complex<double>(0.0, w) - p);
+    return sum;
+  };
+  double lo = 0.0, hi = 100.0;
+  for (int i = 0; i < 200; ++i) {
+    const double mid = (lo + hi) / 2;
+    (phase(mid) < n * analytic::kPi / 4 ? lo : hi) = mid;
+  }
+  poles.norm = 1.0 / lo;
+  return poles;
+}
+
 double BesselDb(bool lowPass, int order, double fc, double f) {
-  const BesselRow& row = kBessel[order];
+  static const std::vector<BesselPoles> derived = [] {
+    std::vector<BesselPoles> rows(9);
+    for (int n = 1; n <= 8; ++n) rows[n] = DeriveBessel(n);
+    return rows;
+  }();
+  const BesselPoles& row = derived[order];
   const double w = analytic::Omega(fc);
   const double scaled = lowPass ? w * row.norm : w / row.norm;
   double db = 0.0;
@@ -195,7 +233,25 @@ double BesselDb(bool lowPass, int order, double fc, double f) {
   return db;
 }
 
-TEST(Crossover, BesselFollowsItsPoleTable) {
+// The derivation itself, on the closed forms of the low orders: theta_2 = s^2 + 3 s + 3 has
+// the pair of frequency sqrt(3) and damping sqrt(3), and its phase is -90 degrees there;
+// theta_3 = s^3 + 6 s^2 + 15 s + 15 has its real root where the pair's product leaves it.
+TEST(Crossover, BesselPolesDerivedFromThePolynomial) {
+  const BesselPoles two = DeriveBessel(2);
+  ASSERT_EQ(two.freq.size(), 1u);
+  EXPECT_NEAR(two.freq[0], std::sqrt(3.0), 1e-12);
+  EXPECT_NEAR(two.damping[0], std::sqrt(3.0), 1e-12);
+  EXPECT_NEAR(two.norm, 1.0 / std::sqrt(3.0), 1e-12);
+  const BesselPoles three = DeriveBessel(3);
+  ASSERT_EQ(three.freq.size(), 1u);
+  EXPECT_NEAR(three.realPole * three.freq[0] * three.freq[0], 15.0, 1e-9);
+  EXPECT_NEAR(three.realPole + three.damping[0] * three.freq[0], 6.0, 1e-9);
+  const BesselPoles one = DeriveBessel(1);
+  EXPECT_NEAR(one.realPole, 1.0, 1e-12);
+  EXPECT_NEAR(one.norm, 1.0, 1e-12);
+}
+
+TEST(Crossover, BesselFollowsThePolesOfTheBesselPolynomial) {
   const std::vector<double> g = StandardGrid();
   for (const FilterCase& c : kFilters) {
     const std::vector<double> out = Crossover(c.kind, c.fc, c.order, kTypeBessel, g);
@@ -211,9 +267,11 @@ TEST(Crossover, BesselValuesAtTheCorner) {
   EXPECT_NEAR(Crossover(2, 1000.0, 2, kTypeBessel, at)[0], -4.7712125472, 1e-6);
   // Order 1 is a plain first-order section: half power at the corner.
   EXPECT_NEAR(Crossover(1, 1000.0, 1, kTypeBessel, at)[0], -10.0 * std::log10(2.0), 1e-9);
+  // The designs use the pole data rounded to ten decimals: a few 1e-9 dB from the exact
+  // poles at the corner.
   for (int order = 3; order <= 8; ++order) {
     EXPECT_NEAR(Crossover(1, 1000.0, order, kTypeBessel, at)[0],
-                BesselDb(true, order, 1000.0, 1000.0), 1e-9)
+                BesselDb(true, order, 1000.0, 1000.0), 1e-7)
         << order;
   }
 }

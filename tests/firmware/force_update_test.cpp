@@ -16,7 +16,7 @@
 
 using namespace DuiLib;
 using fwtest::Lang;
-using fwtest::WaitFor;
+using testsupport::PumpUntil;
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST_F(ForceUpdate, FromFirmware15_0ThroughBothImagesAndTheFactoryReset) {
       if (factory) uitest::Click(w, u"check_box_facotry");
       auto tips = [&] { return uitest::Text(w, u"update_tips"); };
       auto seen = [&](const char16_t* key) {
-        return WaitFor([&] { return tips() == Lang(key); }) ? (statuses.push_back(Lang(key)), true) : false;
+        return PumpUntil([&] { return tips() == Lang(key); }) ? (statuses.push_back(Lang(key)), true) : false;
       };
       uitest::Click(w, u"update_btn");
       EXPECT_FALSE(uitest::Find(w, u"update_btn")->IsEnabled());
@@ -195,7 +195,8 @@ TEST_F(ForceUpdate, OnlyAFlashPathAtStepZeroAsksForTheFiles) {
   EXPECT_EQ(ShowForceUpdateWnd(nullptr, ch_.get(), u"", u"/nowhere/FLASH_UPG.bin"), 0);
 }
 
-TEST_F(ForceUpdate, AFailedTransferEnablesTheButtonsAndTheQueueAgain) {
+// What the main window then shows is tried with it (MainWindowUpdate.*).
+TEST_F(ForceUpdate, AFailedTransferEnablesTheButtonsAgain) {
   const auto mcu = tmp_.Write("MCU_UPG.bin", fwimage::TestImage(14 + 640, 1, 19, 1));
   const auto flash = tmp_.Write("FLASH_UPG.bin", fwimage::TestImage(14 + 100, 2, 19, 1));
   const auto bad = tmp_.Write("bad_MCU_UPG.bin", fwimage::TestImage(14 + 64, 1, 7, 1));
@@ -224,13 +225,12 @@ TEST_F(ForceUpdate, AFailedTransferEnablesTheButtonsAndTheQueueAgain) {
     uitest::AnswerNextModal([&](CWindowWnd* w) {
       uitest::Click(w, u"update_btn");
       EXPECT_EQ(ch_->mQueueEnabled.load(), 0);
-      EXPECT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == Lang(c.text); }));
+      EXPECT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == Lang(c.text); }));
       // A failure reads in the warning red, not in the colour of progress and success.
       EXPECT_EQ(static_cast<CLabelUI*>(uitest::Find(w, u"update_tips"))->GetTextColor(), 0xFFE5484Du);
       EXPECT_TRUE(uitest::Find(w, u"update_btn")->IsEnabled());
       EXPECT_TRUE(uitest::Find(w, u"closebtn")->IsEnabled());
       EXPECT_EQ(dynamic_cast<CForceUpdateWnd*>(w)->Step(), 0);
-      EXPECT_EQ(ch_->mQueueEnabled.load(), 1);
       EXPECT_EQ(ch_->sys_upg_status.load(), UPG_IDLE);
       uitest::Click(w, u"closebtn");
     });
@@ -240,30 +240,56 @@ TEST_F(ForceUpdate, AFailedTransferEnablesTheButtonsAndTheQueueAgain) {
   }
 }
 
-TEST_F(ForceUpdate, ClosingDuringTheTransferStopsItAndIsNotFinished) {
+TEST_F(ForceUpdate, TheUsersCloseWaitsForTheTransferAndTheProgramsCloseStopsIt) {
   sim::SetBootMode(true);
   Connect();
-  fw::DefaultEngineSettings().silentReadsLimit = 1000000;
-  fw::DefaultEngineSettings().readTimeoutMs = 20;
-  sim::Fault f;
-  f.kind = sim::FaultKind::kSilence;
-  f.match = sim::FaultMatch::kUpgradeBlock;
-  f.skip = 3;
-  sim::AddFault(f);
+  // The fourth block's acknowledgement comes late: the transfer waits there a while.
+  sim::Fault late;
+  late.kind = sim::FaultKind::kLateReply;
+  late.match = sim::FaultMatch::kUpgradeBlock;
+  late.skip = 3;
+  late.param_ms = 150;
+  sim::AddFault(late);
   const auto mcu = tmp_.Write("MCU_UPG.bin", fwimage::TestImage(14 + 640, 1, 19, 1));
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     auto* dlg = dynamic_cast<CForceUpdateWnd*>(w);
     uitest::Click(w, u"update_btn");
-    ASSERT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips").find(u"%") != std::u16string::npos ||
-                                     uitest::Text(w, u"update_tips") == Lang(u"${update_start_mcu}"); }));
-    EXPECT_TRUE(dlg->WorkerRunning());
+    ASSERT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips").find(u"%") != std::u16string::npos; }));
+    // The system menu's close and Alt+F4 while blocks are sent: nothing happens.
     w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-    // Refused while the thread runs: the window stays until the stopped transfer ended.
+    DuiLib::driver::UiDriver::Key(w, VK_F4, false, true);
+    DuiLib::driver::UiDriver::Pump();
+    EXPECT_NE(CWindowWnd::FromHandle(w->GetHWND()), nullptr);
+    EXPECT_TRUE(dlg->WorkerRunning());
+    EXPECT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == Lang(u"${update_reboot_mcu}"); }));
+    EXPECT_TRUE(sim::Image(sim::ImageKind::kMcu).complete);
+    // It waits for the processor to come back (nothing connects it here): the program
+    // closes it.
+    w->Close(0);
+  });
+  EXPECT_EQ(ShowForceUpdateWnd(nullptr, ch_.get(), mcu.c_str(), u""), 0);
+  EXPECT_EQ(ch_->sys_upg_status.load(), UPG_IDLE);
+
+  // The program's own close (the window going away under a transfer) stops it.
+  sim::ClearFaults();
+  sim::SetBootMode(true);
+  Connect();
+  fw::DefaultEngineSettings().silentReadsLimit = 1000000;
+  fw::DefaultEngineSettings().readTimeoutMs = 20;
+  sim::Fault silent;
+  silent.kind = sim::FaultKind::kSilence;
+  silent.match = sim::FaultMatch::kUpgradeBlock;
+  silent.skip = 3;
+  sim::AddFault(silent);
+  uitest::AnswerNextModal([&](CWindowWnd* w) {
+    uitest::Click(w, u"update_btn");
+    ASSERT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips").find(u"%") != std::u16string::npos; }));
+    w->Close(0);
+    // The window stays until the stopped transfer has ended.
     EXPECT_NE(CWindowWnd::FromHandle(w->GetHWND()), nullptr);
   });
   EXPECT_EQ(ShowForceUpdateWnd(nullptr, ch_.get(), mcu.c_str(), u""), 0);
   EXPECT_EQ(ch_->sys_upg_status.load(), UPG_IDLE);
-  EXPECT_FALSE(sim::Image(sim::ImageKind::kMcu).complete);
 }
 
 }  // namespace

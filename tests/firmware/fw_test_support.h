@@ -14,6 +14,7 @@
 
 #include "app/shell/log.h"
 #include "platform/wstr.h"
+#include "tests/support/log_lines.h"
 #include "tools/fwimage_build.h"
 
 namespace fwtest {
@@ -59,12 +60,7 @@ class LogCapture {
   std::string Finish() {
     if (!IsLogEnabled()) return text_;
     CloseLog();
-    std::ifstream f(dir_.Path("save.log"), std::ios::binary);
-    const std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::u16string w;
-    for (std::size_t i = 0; i + 1 < b.size(); i += 2)
-      w += static_cast<char16_t>(static_cast<unsigned char>(b[i]) | static_cast<unsigned char>(b[i + 1]) << 8);
-    text_ = wstr::WideToUtf8(w);
+    text_ = wstr::WideToUtf8(testsupport::LogText(dir_.Path("save.log")));
     return text_;
   }
 

@@ -10,9 +10,10 @@
 #include "firmware/update_texts.h"
 #include "tests/app/picture_checks.h"
 #include "tests/firmware/ui_fixture.h"
+#include "tests/support/render.h"
 
 using namespace DuiLib;
-using fwtest::WaitFor;
+using testsupport::PumpUntil;
 
 namespace {
 
@@ -20,12 +21,6 @@ struct Scale {
   int dpi, percent;
 };
 const Scale kScales[] = {{96, 100}, {144, 150}};
-
-QString OutDir() {
-  const QString dir = QStringLiteral(ZIVRA_RENDER_DIR);
-  QDir().mkpath(dir);
-  return dir;
-}
 
 class RenderUpdate : public fwtest::UpdateWindows, public ::testing::WithParamInterface<const char16_t*> {
  protected:
@@ -65,19 +60,14 @@ class RenderUpdate : public fwtest::UpdateWindows, public ::testing::WithParamIn
 
   void RenderEach(CWindowWnd* w, const QString& stem, const std::vector<const char16_t*>& halfBars) {
     for (const Scale& s : kScales) {
-      CPaintManagerUI* pm = uitest::Manager(w);
-      pm->SetDPI(s.dpi);
-      QCoreApplication::processEvents();
-      const SIZE layout = pm->GetInitSize();
-      const QImage image = uitest::Render(w);
+      const QImage image =
+          testsupport::RenderScaled(w, s.dpi, s.percent, QStringLiteral("%1_%2_%3.png").arg(stem, Lang()).arg(s.percent));
       ASSERT_FALSE(image.isNull());
-      EXPECT_EQ(image.width(), layout.cx * s.percent / 100);
-      EXPECT_EQ(image.height(), layout.cy * s.percent / 100);
+      CPaintManagerUI* pm = uitest::Manager(w);
       for (const std::string& c : pictures::ControlsOutside(pm, image.size())) ADD_FAILURE() << "outside: " << c;
       for (const std::string& c : pictures::ControlsOutsideTheirParent(pm)) ADD_FAILURE() << "cut by its parent: " << c;
       for (const std::string& c : pictures::TextsWiderThanTheirControl(pm)) ADD_FAILURE() << "text cut: " << c;
       for (const char16_t* bar : halfBars) ExpectHalfFilled(image, uitest::Find(w, bar));
-      image.save(OutDir() + QStringLiteral("/%1_%2_%3.png").arg(stem, Lang()).arg(s.percent));
     }
   }
   QString Lang() const { return GetParam() == std::u16string(u"en") ? QStringLiteral("en") : QStringLiteral("cn"); }
@@ -88,9 +78,10 @@ TEST_P(RenderUpdate, ManualWindowMidTransfer) {
   const auto image = tmp_.Write("ZIVRA_QN2751_FLASH_UPG.bin", fwimage::TestImage(14 + 500, 2, 19, 1));
   uitest::AnswerNextModal([&](CWindowWnd* w) {
     uitest::Click(w, u"update_btn");
-    ASSERT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == u"50%"; }));
+    ASSERT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == u"50%"; }));
     RenderEach(w, QStringLiteral("update_fw"), {u"progress"});
-    w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    // The user's close waits for the transfer; the program's own close stops it.
+    w->Close(0);
   });
   ShowUpdateFwWnd(nullptr, ch_.get(), image.c_str());
 }
@@ -103,9 +94,10 @@ TEST_P(RenderUpdate, ForcedUpdateWindowMidTransfer) {
     uitest::Click(w, u"check_box_facotry");
     uitest::Click(w, u"update_btn");
     const std::u16string at50 = fw::FormatIntText(u"${update_progress_mcu}", {50});
-    ASSERT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == at50; }));
+    ASSERT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == at50; }));
     RenderEach(w, QStringLiteral("force_update"), {u"mcu_progress"});
-    w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    // The user's close waits for the transfer; the program's own close stops it.
+    w->Close(0);
   });
   ShowForceUpdateWnd(nullptr, ch_.get(), mcu.c_str(), flash.c_str());
 }

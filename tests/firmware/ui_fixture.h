@@ -1,11 +1,10 @@
 // The update windows on the real skin, talking to the simulated processor through the
 // program's command channel. Waits pump the UI thread (and so the windows' posted
-// messages) until their condition holds; the bound only keeps a broken run from hanging.
+// messages) until their condition holds.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <QThread>
 #include <functional>
 #include <memory>
 
@@ -14,17 +13,11 @@
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
 #include "tests/firmware/fw_test_support.h"
+#include "tests/support/pump.h"
 
 namespace fwtest {
 
-inline bool WaitFor(const std::function<bool()>& pred) {
-  for (int i = 0; i < 30000; ++i) {
-    if (pred()) return true;
-    DuiLib::driver::UiDriver::Pump();
-    QThread::msleep(2);
-  }
-  return pred();
-}
+using testsupport::PumpUntil;
 
 inline std::u16string Lang(const char16_t* key) { return LanguageTexts::Instance().GetText(key); }
 
@@ -57,7 +50,7 @@ class UpdateWindows : public ::testing::Test {
 
   // What the connect path does when the device is back: open it and shake hands.
   void Connect() {
-    ASSERT_TRUE(WaitFor([] { return sim::IsPresent(); }));
+    ASSERT_TRUE(PumpUntil([] { return sim::IsPresent(); }));
     ch_->OpenHIDDevice();
     ASSERT_TRUE(ch_->IsConnected());
     ASSERT_TRUE(ch_->Hand_Connect());

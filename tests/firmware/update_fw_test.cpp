@@ -11,7 +11,7 @@
 using namespace DuiLib;
 using DuiLib::driver::UiDriver;
 using fwtest::Lang;
-using fwtest::WaitFor;
+using testsupport::PumpUntil;
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST_F(ManualUpdate, ADspFlashImageFromZeroToDoneThenClosedByTheReconnect) {
     EXPECT_EQ(uitest::Text(w, u"update_tips"), Lang(u"${loading_fw}"));
     for (const char16_t* name : {u"closebtn", u"cancel_btn", u"file_btn", u"update_btn", u"file_path_edt"})
       EXPECT_FALSE(uitest::Find(w, name)->IsEnabled()) << wstr::WideToUtf8(name);
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
       const std::u16string t = uitest::Text(w, u"update_tips");
       if (tips.empty() || tips.back() != t) tips.push_back(t);
       return t == Lang(u"${update_ok}");
@@ -130,7 +130,7 @@ TEST_F(ManualUpdate, APathHandedToTheLauncherIsRenamedAfterASuccess) {
     uitest::AnswerNextModal([&](CWindowWnd* w) {
       EXPECT_EQ(uitest::Text(w, u"file_path_edt"), image);
       uitest::Click(w, u"update_btn");
-      EXPECT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == Lang(u"${update_ok}"); }));
+      EXPECT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == Lang(u"${update_ok}"); }));
       EXPECT_EQ(static_cast<CLabelUI*>(uitest::Find(w, u"update_tips"))->GetTextColor(), 0xFF19B3C7u);
       // The one button left closes the window as cancel does.
       EXPECT_TRUE(uitest::Visible(w, u"finish_btn"));
@@ -139,7 +139,7 @@ TEST_F(ManualUpdate, APathHandedToTheLauncherIsRenamedAfterASuccess) {
     EXPECT_EQ(ShowUpdateFwWnd(nullptr, ch_.get(), image.c_str()), 0);
     EXPECT_EQ(access(tmp_.Path(name).c_str(), F_OK) == 0, earlierBackup);
     EXPECT_EQ(fwtest::ReadFile(tmp_.Path(name + "_bak")), earlierBackup ? older : file);
-    ASSERT_TRUE(WaitFor([] { return sim::IsPresent(); }));
+    ASSERT_TRUE(PumpUntil([] { return sim::IsPresent(); }));
   }
 }
 
@@ -156,47 +156,32 @@ TEST_F(ManualUpdate, WithoutADeviceTheUpdateButtonDoesNothing) {
   EXPECT_EQ(ShowUpdateFwWnd(nullptr, ch_.get(), image.c_str()), 0);
 }
 
-TEST_F(ManualUpdate, RefusedFilesAndFailedTransfersLeaveTheDeviceUsable) {
+// A processor lost during the transfer is tried through the main window
+// (MainWindowUpdate.*), where its link ends and the next arrival connects it again.
+TEST_F(ManualUpdate, RefusedFilesKeepTheDeviceLinked) {
   const auto noKey = tmp_.Write("firmware.bin", fwimage::TestImage(100, 2, 19, 1));
-  const auto good = tmp_.Write("ZIVRA_QN2751_FLASH_UPG.bin", fwimage::TestImage(14 + 500, 2, 19, 1));
   const struct {
     const char* what;
     std::u16string path;
-    bool unplug;
-    const char16_t* text;
   } cases[] = {
-      {"a name without a key", noKey, false, u"${load_fw_fail}"},
-      {"no file chosen", u"", false, u"${load_fw_fail}"},
-      {"unplugged during the transfer", good, true, u"${update_fail}"},
+      {"a name without a key", noKey},
+      {"no file chosen", u""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     sim::SetBootMode(true);
-    Connect();
-    if (c.unplug) {
-      sim::Fault f;
-      f.kind = sim::FaultKind::kVanish;
-      f.match = sim::FaultMatch::kUpgradeBlock;
-      f.skip = 4;
-      sim::AddFault(f);
-    }
+    ASSERT_TRUE(ch_->Hand_Connect());
     uitest::AnswerNextModal([&](CWindowWnd* w) {
       uitest::Click(w, u"update_btn");
-      EXPECT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == Lang(c.text); }));
+      EXPECT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == Lang(u"${load_fw_fail}"); }));
       // A failure reads in the warning red, not in the colour of progress and success.
       EXPECT_EQ(static_cast<CLabelUI*>(uitest::Find(w, u"update_tips"))->GetTextColor(), 0xFFE5484Du);
       EXPECT_TRUE(uitest::Find(w, u"update_btn")->IsEnabled());
       EXPECT_EQ(ch_->sys_upg_status.load(), UPG_IDLE);
-      // A device still there takes commands again.
-      if (!c.unplug) {
-        EXPECT_EQ(ch_->mQueueEnabled.load(), 1);
-      }
+      EXPECT_TRUE(ch_->IsConnected());
       uitest::Click(w, u"cancel_btn");
     });
     EXPECT_EQ(ShowUpdateFwWnd(nullptr, ch_.get(), c.path.c_str()), 0);
-    sim::ClearFaults();
-    sim::Plug();
-    Connect();
   }
 }
 
@@ -212,18 +197,21 @@ TEST_F(ManualUpdate, ClosingDuringTheTransferStopsItWithoutReportingDone) {
   sim::AddFault(f);
   const auto image = tmp_.Write("ZIVRA_QN2751_FLASH_UPG.bin", fwimage::TestImage(14 + 500, 2, 19, 1));
   for (const bool byManager : {false, true}) {
-    SCOPED_TRACE(byManager ? "closed by the connect path" : "system close");
+    SCOPED_TRACE(byManager ? "closed by the connect path" : "closed by the program");
     sim::ClearFaults();
     sim::AddFault(f);
     std::u16string finalTips;
     uitest::AnswerNextModal([&](CWindowWnd* w) {
       uitest::Click(w, u"update_btn");
       // The fourth block gets no answer: the transfer waits at 40 %.
-      ASSERT_TRUE(WaitFor([&] { return uitest::Text(w, u"update_tips") == u"40%"; }));
+      ASSERT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == u"40%"; }));
       if (byManager) {
         EXPECT_TRUE(fw::CloseUpdateFwWnd(1));
       } else {
+        // The user's close is refused during a transfer; the program's own stops it.
         w->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(dynamic_cast<CUpdateFwWnd*>(w)->WorkerRunning());
+        w->Close(0);
       }
       // The thread is still winding down: the window stays until it has.
       EXPECT_NE(CWindowWnd::FromHandle(w->GetHWND()), nullptr);

@@ -1,7 +1,7 @@
 // The upgrade engine against the simulated processor: a whole transfer of each kind,
 // compared byte for byte with what the processor reassembled; and unplug, silence, a
 // refused block and a bad file at each stage, each ending in the failure state with the
-// device usable again.
+// link closed when the processor was lost and still answering when it stayed.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "platform/recording_dispatcher.h"
 #include "sim/sim_control.h"
 #include "tests/firmware/fw_test_support.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -65,18 +66,23 @@ class Engine : public ::testing::Test {
     return progress;
   }
 
-  // After any end: the state is idle, no image is held, and the device answers again
-  // (opened anew once it is back on the bus).
-  void ExpectUsableAgain() {
+  enum class End { kRestarting, kLost, kKept };
+  // What a transfer leaves behind: the state idle, no image held, and the link as the
+  // processor now is: closed for its restart after a success, closed when the processor
+  // was lost, and still answering when it stayed. That the program is usable again
+  // through its window after each end is tried with the main window (MainWindowUpdate.*).
+  void ExpectEnded(End end) {
+    sim::ClearFaults();
     EXPECT_EQ(ch_->sys_upg_status.load(), UPG_IDLE);
     EXPECT_EQ(engine_->Images().mcu.data, nullptr);
     EXPECT_EQ(engine_->Images().dsp.data, nullptr);
-    sim::ClearFaults();
-    sim::Plug();
-    for (int i = 0; i < 200 && !sim::IsPresent(); ++i) usleep(5000);
-    if (!ch_->Hand_Connect()) {
-      ch_->OpenHIDDevice();
-      EXPECT_TRUE(ch_->Hand_Connect());
+    EXPECT_EQ(engine_->LinkLost(), end == End::kLost);
+    EXPECT_EQ(ch_->mRestartPlanned.load(), end == End::kRestarting);
+    if (end == End::kKept) {
+      EXPECT_TRUE(ch_->IsConnected());
+      EXPECT_TRUE(ch_->Hand_Connect());  // the link the engine kept answers
+    } else {
+      EXPECT_FALSE(ch_->IsConnected());
     }
   }
 
@@ -106,7 +112,7 @@ TEST_F(Engine, McuImageFromTheApplicationGoesThroughTheLoader) {
   EXPECT_EQ(Bytes(image.head.begin(), image.head.end()), fwtest::HeadOf(file));
   EXPECT_EQ(image.body, Padded32(fwtest::BodyOf(file)));
   EXPECT_EQ(image.offsets, (std::vector<std::uint32_t>{96, 64, 32, 0}));
-  ExpectUsableAgain();
+  ExpectEnded(End::kRestarting);
   EXPECT_EQ(sim::State().major, 16);
 }
 
@@ -145,7 +151,7 @@ TEST_F(Engine, WholeTransfersOfEachKindMatchTheReassembledImage) {
     EXPECT_EQ(Bytes(image.head.begin(), image.head.end()), fwtest::HeadOf(file));
     const Bytes body = fwtest::BodyOf(file);
     EXPECT_EQ(image.body, c.kind == sim::ImageKind::kFlash ? body : Padded32(body));
-    ExpectUsableAgain();
+    ExpectEnded(End::kRestarting);
   }
 }
 
@@ -174,14 +180,16 @@ TEST_F(Engine, OnlyAnImageForTheLoaderMakesARunningApplicationRestart) {
     RunToEnd(&last);
     const std::string text = log.Finish();
     EXPECT_EQ(last, fw::UPG_PROGRESS_DONE);
+    // Up to the start command (the link also ends after the transfer, for the restart).
+    const std::string upToStart = text.substr(0, text.find("UPG_START: ACK_READY"));
     std::string missing;
-    EXPECT_EQ(fwtest::LinesInOrder(text, {"CloseHIDDevice!"}, &missing), c.reopened);
+    EXPECT_EQ(fwtest::LinesInOrder(upToStart, {"CloseHIDDevice!"}, &missing), c.reopened);
     EXPECT_EQ(sim::Image(c.name[2] == 'B' ? sim::ImageKind::kBootloader
                          : c.name[2] == 'M' ? sim::ImageKind::kMcu
                                             : sim::ImageKind::kFlash)
                   .complete,
               true);
-    ExpectUsableAgain();
+    ExpectEnded(End::kRestarting);
   }
 }
 
@@ -323,8 +331,12 @@ TEST_P(EngineFaults, EndInTheFailureStateWithTheDeviceUsable) {
   }
   EXPECT_FALSE(sim::Image(c.flash ? sim::ImageKind::kFlash : sim::ImageKind::kMcu).complete &&
                c.stage != Stage::kFinish);
-  ExpectUsableAgain();
-  // A later transfer of the same file goes through.
+  // A DSP flash transfer ends with the reboot command, after a failure too.
+  const bool lost = c.kind == sim::FaultKind::kVanish;
+  const bool restarted = !lost && c.flash && r == fw::UPG_OK;
+  ExpectEnded(lost ? End::kLost : restarted ? End::kRestarting : End::kKept);
+  if (lost || restarted) return;
+  // A later transfer of the same file over the same link goes through.
   ASSERT_EQ(engine_->UpgradeStart(path), fw::UPG_OK);
   int last = 0;
   RunToEnd(&last);

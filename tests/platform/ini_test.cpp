@@ -161,6 +161,69 @@ TEST_F(IniFile, TheRewriteKeepsModeLinksAndPlantedNamesAlone) {
   EXPECT_EQ(Bytes(), "[config]\nlan=1\n");
 }
 
+// config.ini as a symbolic link is written through only when the link and its target
+// are the user's and the link's folder is not writable by anyone else; otherwise the
+// write is refused with a line on standard error and the target keeps its text.
+TEST_F(IniFile, ALinkIsWrittenThroughOnlyWhenNoOneElseCouldHavePlantedIt) {
+  namespace fs = std::filesystem;
+  constexpr uid_t kOther = 65534;
+  struct Case {
+    const char* what;
+    mode_t folderMode;
+    bool otherOwnsFolder, otherOwnsLink, otherOwnsTarget;
+    bool written;
+  };
+  const Case cases[] = {
+      {"the user's own link in the user's folder", 0700, false, false, false, true},
+      {"a folder everyone can write", 0777, false, false, false, false},
+      {"a sticky folder everyone can write", 01777, false, false, false, false},
+      {"a folder the group can write", 0770, false, false, false, false},
+      {"a folder of another user", 0755, true, false, false, false},
+      {"a link of another user", 0700, false, true, false, false},
+      {"a target of another user", 0700, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if ((c.otherOwnsFolder || c.otherOwnsLink || c.otherOwnsTarget) && ::getuid() != 0) {
+      std::printf("skipped without root (needs another user's file): %s\n", c.what);
+      continue;
+    }
+    const std::string links = dir_ + "/links", real = dir_ + "/real";
+    fs::remove_all(links);
+    fs::remove_all(real);
+    fs::create_directory(links);
+    fs::create_directory(real);
+    const std::string target = real + "/dotfile", link = links + "/config.ini";
+    { std::ofstream(target) << "[config]\nlan=0\n"; }
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    if (c.otherOwnsTarget) {
+      ASSERT_EQ(chown(target.c_str(), kOther, kOther), 0);
+    }
+    if (c.otherOwnsLink) {
+      ASSERT_EQ(lchown(link.c_str(), kOther, kOther), 0);
+    }
+    if (c.otherOwnsFolder) {
+      ASSERT_EQ(chown(links.c_str(), kOther, kOther), 0);
+    }
+    ASSERT_EQ(chmod(links.c_str(), c.folderMode), 0);
+    const std::u16string path = wstr::Utf8ToWide(link);
+    ::testing::internal::CaptureStderr();
+    const bool ok = WritePrivateProfileStringW(u"config", u"lan", u"1", path.c_str());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, c.written);
+    EXPECT_TRUE(fs::is_symlink(link));
+    std::ifstream in(target, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, c.written ? "[config]\nlan=1\n" : "[config]\nlan=0\n");
+    if (c.written) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_NE(err.find(link + ": not written: "), std::string::npos) << err;
+    }
+    ASSERT_EQ(chmod(links.c_str(), 0700), 0);
+  }
+}
+
 // A file beyond 64 KiB is neither read nor rewritten.
 TEST_F(IniFile, AnOversizedFileIsRefused) {
   const std::string big = "[config]\nlan=1\n" + std::string(64 * 1024, ';') + "\n";

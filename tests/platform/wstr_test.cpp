@@ -64,3 +64,32 @@ TEST(WideStrings, LeadingIntegerReadsLikeTheRuntimeAndSaturates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes of a file name make the round trip through wide strings unchanged; valid UTF-8
+// decodes as ever, and what is not UTF-8 shows as U+FFFD for display.
+TEST(PathBytes, SurviveTheRoundTripThroughWideStrings) {
+  const std::string cases[] = {
+      "/tmp/plain",
+      "/tmp/\xe6\xb5\x8b\xe8\xaf\x95",      // UTF-8 Chinese
+      "/tmp/caf\xe9",                          // Latin-1
+      "/tmp/\xb2\xe2\xca\xd4",                  // GBK
+      "/tmp/\x80\xbf\xff\xfe",                  // lone continuation and bytes never in UTF-8
+      "/tmp/\xe6\xb5",                          // a cut sequence
+      "/tmp/\xed\xa0\x80\xed\xb0\x80",          // encoded surrogates
+      "/tmp/\xc0\xaf",                          // an overlong slash
+      "/tmp/\xf0\x9f\x8e\xb5 \xf4\x90\x80\x80",  // a character beyond the BMP, then beyond U+10FFFF
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes);
+    const std::u16string wide = wstr::PathToWide(bytes);
+    EXPECT_EQ(wstr::WideToPath(wide), bytes);
+    EXPECT_EQ(wstr::WideToUtf8(wide), wstr::WideToUtf8(wstr::Utf8ToWide(bytes)));
+  }
+  EXPECT_EQ(wstr::PathToWide("/tmp/\xe6\xb5\x8b"), u"/tmp/\u6d4b");
+  EXPECT_EQ(wstr::PathToWide("a\xe9"), std::u16string(u"a\xdce9"));
+  EXPECT_EQ(wstr::WideToUtf8(wstr::PathToWide("a\xe9")), "a\xef\xbf\xbd");
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/sim/sim_host.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -20,8 +21,9 @@ class SimBus : public ::testing::Test {
   void SetUp() override { sim::Reset(simtest::FastOptions()); }
 };
 
-void WaitUntilPresent(bool present) {
-  while (sim::IsPresent() != present) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+void WaitUntilPresent(bool present, std::source_location where = std::source_location::current()) {
+  testsupport::SleepUntil([present] { return sim::IsPresent() == present; },
+                          present ? "the processor to be present" : "the processor to be gone", where);
 }
 
 TEST_F(SimBus, UnplugAndPlugRaiseRemovalAndArrival) {
@@ -298,17 +300,38 @@ TEST_F(SimBus, ManyThreadsEachHandleSeesEveryReport) {
   }
 }
 
+// A host that reopens the device and asks again while it reboots over and over gets, for
+// each request, either nothing (the device was gone) or the one answer to that request,
+// never a broken frame or the answer to another; every handle it closed is gone, and once
+// the reboots stop the device answers as before.
 TEST_F(SimBus, RequestsAcrossTimedReboots) {
+  Bytes answer;  // what the quiet device answers
+  {
+    Host quiet;
+    answer = quiet.Set(3, 0x08, {});
+  }
+  ASSERT_FALSE(answer.empty());
   sim::SetFrameMicros(200);
   sim::SetRebootMillis(3);
   std::atomic<bool> done{false};
+  int attempts = 0, answered = 0;
+  std::vector<Bytes> wrong;
   std::thread host_thread([&] {
     Bytes buf(64);
-    for (int i = 0; i < 60; ++i) {
+    // At least 60 attempts, and on until ten of them were answered between two reboots
+    // (or, should none ever be, until the tests' hang guard has passed).
+    const auto giveUp = Clock::now() + testsupport::kHangGuard;
+    for (; (attempts < 60 || answered < 10) && Clock::now() < giveUp; ++attempts) {
       hid_device* d = nullptr;
       while (!(d = hid_open(0x0483, 0x5750, nullptr))) std::this_thread::sleep_for(std::chrono::microseconds(200));
       const Bytes get = sim::BuildOutputReport(3, 0x08, sim::kOpSet, {});
-      if (hid_write(d, get.data(), 65) == 65) (void)hid_read_timeout(d, buf.data(), 64, 20);
+      if (hid_write(d, get.data(), 65) == 65 && hid_read_timeout(d, buf.data(), 64, 20) == 64) {
+        const std::vector<simtest::Frame> frames = simtest::ParseFrames(buf);
+        if (frames.size() == 1 && frames[0].mcmd == 3 && frames[0].payload == answer)
+          ++answered;
+        else
+          wrong.push_back(buf);
+      }
       hid_close(d);
     }
     done = true;
@@ -318,7 +341,13 @@ TEST_F(SimBus, RequestsAcrossTimedReboots) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   host_thread.join();
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << attempts << " reads held no answer or another's";
+  EXPECT_GE(answered, 10);
+  EXPECT_EQ(sim::OpenHandles(), 0);
   WaitUntilPresent(true);
+  sim::SetFrameMicros(0);
+  Host host;
+  EXPECT_EQ(host.Set(3, 0x08, {}), answer);
 }
 
 }  // namespace

@@ -13,16 +13,13 @@
 
 #include "sim/control_fifo.h"
 #include "tests/sim/sim_host.h"
+#include "tests/support/wait.h"
 
 namespace {
 
-bool WaitPresent(bool present) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (sim::IsPresent() != present) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+bool WaitPresent(bool present, std::source_location where = std::source_location::current()) {
+  return testsupport::SleepUntil([present] { return sim::IsPresent() == present; },
+                                 present ? "the processor to be present" : "the processor to be gone", where);
 }
 
 // The notices raised so far and any that follow within the wait, until `count` came: the

@@ -232,6 +232,40 @@ TEST_F(SimTransport, TraceRecordsEveryReportAndAppendsToTheFile) {
   EXPECT_EQ(l3.substr(0, 20), "> 00 aa 55 04 03 1f ");
 }
 
+// The processor set up from the environment, as the demo's is, keeps no report in
+// memory (its trace file still gets every line); a test's Reset keeps them again.
+TEST(SimEnvironment, TheEnvironmentsProcessorKeepsNoTraceInMemory) {
+  char path[] = "/tmp/zivra-sim-trace-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  sim::Options o = sim::OptionsFromEnvironment();
+  EXPECT_FALSE(o.keep_trace);
+  o.frame_us = 0;
+  o.trace_path = path;
+  sim::Reset(o);
+  {
+    Host host;
+    EXPECT_FALSE(host.Set(1, 0x02, {7}).empty()) << "answered as ever";
+  }
+  EXPECT_EQ(sim::LiveSettings().main_volume_db, 6 - 7);
+  EXPECT_TRUE(sim::Trace().empty());
+  EXPECT_TRUE(sim::ReceivedRequests().empty());
+  std::ifstream in(path);
+  std::string l1, l2;
+  EXPECT_TRUE(std::getline(in, l1) && std::getline(in, l2));
+  EXPECT_EQ(l1.substr(0, 20), "> 00 aa 55 04 01 02 ");
+  std::remove(path);
+
+  sim::Reset(simtest::FastOptions());
+  {
+    Host host;
+    host.Set(1, 0x02, {9});
+  }
+  ASSERT_EQ(sim::ReceivedRequests().size(), 1u);
+  EXPECT_EQ(sim::ReceivedRequests()[0].data, Bytes{9});
+}
+
 TEST(SimEnvironment, SettingsComeFromTheEnvironment) {
   setenv("ZIVRA_SIM_MODEL", "7", 1);
   setenv("ZIVRA_SIM_VERSION", "15.0", 1);

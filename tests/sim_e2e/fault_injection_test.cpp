@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "e2e_fixture.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -29,14 +30,15 @@ sim::Fault On(sim::FaultKind kind, int mcmd, int sub, int op, int param_ms = 0, 
 }
 
 // Waits until the processor has received `n` requests of this main and sub-command.
-void WaitForRequests(int mcmd, int sub, int n) {
-  for (;;) {
-    int seen = 0;
-    for (const auto& r : sim::ReceivedRequests())
-      if (r.mcmd == mcmd && r.sub == sub) ++seen;
-    if (seen >= n) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+void WaitForRequests(int mcmd, int sub, int n, std::source_location where = std::source_location::current()) {
+  testsupport::SleepUntil(
+      [&] {
+        int seen = 0;
+        for (const auto& r : sim::ReceivedRequests())
+          if (r.mcmd == mcmd && r.sub == sub) ++seen;
+        return seen >= n;
+      },
+      "the processor to receive the requests", where);
 }
 
 class FaultInjection : public e2e::DeviceLink {
@@ -168,7 +170,7 @@ TEST_F(FaultInjection, ClosingDuringASilentReadEndsItAtOnce) {
       });
     }
     WaitForRequests(1, 0x04, 1);
-    while (!ch_->IsReading()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    testsupport::SleepUntil([&] { return ch_->IsReading(); }, "the channel to read");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto t = Clock::now();
     if (way == kUnplug) {

@@ -25,6 +25,7 @@
 #include "toolkit/host_widget.h"
 #include "toolkit/resources.h"
 #include "test_window.h"
+#include "tests/support/pump.h"
 
 namespace tktest {
 namespace {
@@ -250,7 +251,7 @@ TEST_F(FileDialogTest, AWorkerThreadsDialogRunsOnTheUiThread) {
     ok = GetSaveFileNameW(&ofn);
     done = true;
   });
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  testsupport::PumpUntil([&] { return done.load(); }, "the worker's file dialog to end");
   worker.join();
   EXPECT_TRUE(ok);
   EXPECT_TRUE(onUi);

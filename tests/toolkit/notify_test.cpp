@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "test_window.h"
+#include "tests/support/pump.h"
 #include "toolkit/container.h"
 #include "toolkit/edit.h"
 #include "toolkit/label.h"
@@ -198,7 +199,7 @@ TEST_F(NotifyTest, ControlTimersDeliverTimerEventsUntilKilled) {
   auto* tick = new TickUI;
   root->Add(tick);
   ASSERT_TRUE(w->PM().SetTimer(tick, 5, 1));
-  while (tick->ids.size() < 3) UiDriver::Pump();
+  testsupport::PumpUntil([&] { return tick->ids.size() >= 3; }, "three timer events");
   EXPECT_TRUE(w->PM().KillTimer(tick, 5));
   size_t n = tick->ids.size();
   for (int i = 0; i < 20; ++i) UiDriver::Pump();

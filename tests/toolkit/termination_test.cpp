@@ -8,6 +8,7 @@
 
 #include "platform/termination.h"
 #include "test_window.h"
+#include "tests/support/pump.h"
 
 namespace tktest {
 namespace {
@@ -35,10 +36,7 @@ class TerminationTest : public ::testing::TestWithParam<int> {
 
 // Pumps the UI thread until the window is gone (the watcher posts from its own thread).
 void PumpUntilClosed(ClosingWindow& w) {
-  for (int i = 0; i < 100000 && !w.finalCalled; ++i) {
-    UiDriver::Pump();
-    if (!w.finalCalled) ::usleep(100);
-  }
+  testsupport::PumpUntil([&] { return w.finalCalled; }, "the window to be gone");
 }
 
 TEST_P(TerminationTest, SignalClosesTheWindowAsItsCloseButtonDoes) {

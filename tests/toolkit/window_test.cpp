@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "test_window.h"
+#include "tests/support/pump.h"
 #include "toolkit/file_dialog.h"
 
 namespace tktest {
@@ -238,7 +239,7 @@ TEST_F(WindowTest, SendMessageFromAWorkerWaitsForTheResult) {
     r = ::SendMessage(w.GetHWND(), WM_USER + 9, 21, 0);
     done = true;
   });
-  while (!done) UiDriver::Pump();
+  testsupport::PumpUntil([&] { return done.load(); }, "the worker's SendMessage to return");
   t.join();
   EXPECT_EQ(r.load(), 42);
   w.onMessage = nullptr;
@@ -255,7 +256,7 @@ TEST_F(WindowTest, ModalDialogCanBeRunFromAWorkerThread) {
     result = dlg->ShowModal();
     done = true;
   });
-  while (!done) UiDriver::Pump();
+  testsupport::PumpUntil([&] { return done.load(); }, "the worker's modal dialog to end");
   t.join();
   EXPECT_EQ(result.load(), 1u);
 }
@@ -273,7 +274,7 @@ TEST_F(WindowTest, WindowTimersDeliverWmTimer) {
     return 0;
   };
   ASSERT_TRUE(::SetTimer(w.GetHWND(), 77, 1));
-  while (ticks < 2) UiDriver::Pump();
+  testsupport::PumpUntil([&] { return ticks >= 2; }, "two timer ticks");
   for (int i = 0; i < 20; ++i) UiDriver::Pump();
   EXPECT_EQ(ticks, 2);
   w.onMessage = nullptr;
