@@ -300,12 +300,15 @@ void HandLinkBack(HidCmdChannel* channel, const UpgradeEngine* engine) {
   WPARAM how = UPG_LINK_KEPT;
   if (engine->LinkLost()) {
     how = UPG_LINK_LOST;
-  } else if (!channel->IsConnected()) {
+  } else if (engine->Restarting()) {
     how = UPG_LINK_RESTARTING;  // closed by the engine for the processor's restart
   } else if (engine->InLoader()) {
     how = UPG_LINK_KEPT_IN_LOADER;
   }
-  ::PostMessage(channel->mMainWnd.load(), WM_UPGRADE_LINK_ENDED, how, 0);
+  // The message is handled after whatever plug events came meanwhile: it carries the
+  // opening of the device it speaks of, so that a newer connection is left alone.
+  const std::uint32_t opened = engine->EndOpenCount().value_or(channel->mOpenCount.load());
+  ::PostMessage(channel->mMainWnd.load(), WM_UPGRADE_LINK_ENDED, how, static_cast<LPARAM>(opened));
 }
 
 bool CloseUpdateFwWnd(int result) {
