@@ -296,11 +296,15 @@ void EqualizerManager::ShowUnplugNotice() {
   std::thread(&EqualizerManager::DisconnectMsgThread, mainWnd).detach();
 }
 
-void EqualizerManager::OnUpgradeLinkEnded(WPARAM how) {
+void EqualizerManager::OnUpgradeLinkEnded(WPARAM how, LPARAM opened) {
   WriteLog(u"OnUpgradeLinkEnded %d\n", static_cast<int>(how));
   // A new transfer has begun, or the device was connected again meanwhile (its arrival
   // was handled first): that state is the current one.
   if (UpgradeInProgress()) return;
+  if (static_cast<std::uint32_t>(opened) != cmdChannel.mOpenCount.load()) {
+    WriteLog(u"OnUpgradeLinkEnded: the device has been opened again since\n");
+    return;
+  }
   if (how == UPG_LINK_LOST || how == UPG_LINK_RESTARTING) {
     if (cmdChannel.IsConnected()) return;
     DisconnectDevice();

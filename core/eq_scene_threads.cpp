@@ -153,7 +153,9 @@ void SaveWholeSceneThread(EqualizerManager* m) {
     WriteLog(u"SaveWholeSceneThread: no device connected\n");
   }
   RunOnUi(m, [m, outcome] { ManagerMsgBoxEx(m->mainWnd, u"${tips}", outcome); });
-  ::PostMessage(m->mainWnd, WM_CLOSE_LOADING, 0, 0);
+  // After a dropout the box may be the reconnection's, up while it reads everything
+  // again: that read closes it, and an edit made before it has ended would be lost.
+  if (!ch.IsConnected() || m->SameConnection(generation)) ::PostMessage(m->mainWnd, WM_CLOSE_LOADING, 0, 0);
   WriteLog(u"SaveWholeSceneThread end!\n");
 }
 

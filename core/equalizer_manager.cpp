@@ -53,7 +53,7 @@ bool EqualizerManager::HandleDeviceMessage(UINT msg, WPARAM wp, LPARAM lp) {
       DisconnectDevice();
       return true;
     case WM_UPGRADE_LINK_ENDED:
-      OnUpgradeLinkEnded(wp);
+      OnUpgradeLinkEnded(wp, lp);
       return true;
     default:
       return false;

@@ -112,9 +112,10 @@ class EqualizerManager {
   void OnDeviceConnected();
   void DevicePlugin();
   void DevicePlugOut();
-  // WM_UPGRADE_LINK_ENDED: a firmware transfer has ended (`how`: UpgradeLinkEnd); the
-  // window is brought to what the processor now is.
-  void OnUpgradeLinkEnded(WPARAM how);
+  // WM_UPGRADE_LINK_ENDED: a firmware transfer has ended (`how`: UpgradeLinkEnd) on the
+  // device's opening `opened` (HidCmdChannel::mOpenCount); the window is brought to what
+  // the processor now is, unless the device has been opened again since.
+  void OnUpgradeLinkEnded(WPARAM how, LPARAM opened);
   void ResetMcuFactoryDefault();
   // The handshake and the read-all, on the calling (worker) thread: -1 when the handshake
   // was not answered or the processor fell silent (three requests in a row unanswered),

@@ -323,6 +323,9 @@ class HidCmdChannel {
   // clears it when the device is opened again. A removal while it is set is that
   // restart, not a lost processor.
   std::atomic<bool> mRestartPlanned{false};
+  // Counts the openings of the device: what was found out about one opening (how a
+  // firmware transfer left the link) is stale once the device has been opened again.
+  std::atomic<std::uint32_t> mOpenCount{0};
 
   std::uint8_t ImageModel() const { return mImageModel; }
   std::int32_t OutputCount() const { return mOutputCount; }

@@ -166,6 +166,7 @@ void HidCmdChannel::OpenHIDDevice() {
     return;
   }
   mHidHandle.store(dev, std::memory_order_release);
+  mOpenCount.fetch_add(1);
 
   // The strings go to standard output (the console), and only while the log is on.
   const bool show = IsLogEnabled();

@@ -44,6 +44,10 @@ void CNoiseThresholdWnd::InitWindow() {
     if (i >= mInputCount) {
       if (mRowLabels[i]) mRowLabels[i]->SetVisible(false);
       if (mRowGroups[i]) mRowGroups[i]->SetVisible(false);
+      // The row that holds both goes too, so that unused rows leave no gap and the
+      // threshold below keeps its room in the dialog.
+      CControlUI* row = mRowLabels[i] ? mRowLabels[i]->GetParent() : nullptr;
+      if (row && mRowGroups[i] && mRowGroups[i]->GetParent() == row) row->SetVisible(false);
     }
   }
   // A source without inputs of its own shows one line in place of the rows.

@@ -103,7 +103,7 @@ void CUpdateFwWnd::Notify(TNotifyUI& msg) {
 void CUpdateFwWnd::OnClick(TNotifyUI& msg) {
   if (!msg.pSender) return;
   const CDuiString name = msg.pSender->GetName();
-  if (msg.pSender == m_pCloseBtn || wstr::EqualsNoCase(name, u"cancel_btn")) {
+  if (msg.pSender == m_pCloseBtn || wstr::EqualsNoCase(name, u"cancel_btn") || wstr::EqualsNoCase(name, u"finish_btn")) {
     Close(0);
   } else if (wstr::EqualsNoCase(name, u"file_btn")) {
     Upg_GetOpenFileName();
@@ -172,6 +172,7 @@ void CUpdateFwWnd::Upg_GetOpenFileName() {
   }
   m_path = file;
   WriteLog(u"Upg_GetOpenFileName %s ok\n", m_path);
+  ShowFinished(false);
   if (m_pPathEdit) {
     m_pPathEdit->SetText(m_path);
     m_pPathEdit->SetFocus();
@@ -182,6 +183,17 @@ void CUpdateFwWnd::Upg_GetOpenFileName() {
 void CUpdateFwWnd::EnableControls(bool enable) {
   for (CControlUI* c : {m_pCloseBtn, m_pCancelBtn, m_pFileBtn, m_pUpdateBtn, static_cast<CControlUI*>(m_pPathEdit)})
     if (c) c->SetEnabled(enable);
+}
+
+void CUpdateFwWnd::ShowFinished(bool finished) {
+  // After a good transfer one highlighted button closes the window; a newly chosen file
+  // brings the update and cancel buttons back.
+  CControlUI* finish = m_pm.FindControl(u"finish_btn");
+  if (!finish) return;
+  if (m_pUpdateBtn) m_pUpdateBtn->SetVisible(!finished);
+  if (m_pCancelBtn) m_pCancelBtn->SetVisible(!finished);
+  finish->SetVisible(finished);
+  if (finished) m_pm.SetFocus(finish);
 }
 
 void CUpdateFwWnd::SetTips(const std::u16string& text, bool failure) {
@@ -246,6 +258,7 @@ LRESULT CUpdateFwWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL
       EnableControls(true);
       if (uMsg == WM_UPGRADE_DONE) {
         SetTips(fw::LanguageText(u"${update_ok}"));
+        ShowFinished(true);
         if (m_rename) {
           const std::u16string bak = m_path + u"_bak";
           // A name that no longer fits a path field is left as it is, as is a failed rename.
@@ -287,12 +300,15 @@ void HandLinkBack(HidCmdChannel* channel, const UpgradeEngine* engine) {
   WPARAM how = UPG_LINK_KEPT;
   if (engine->LinkLost()) {
     how = UPG_LINK_LOST;
-  } else if (!channel->IsConnected()) {
+  } else if (engine->Restarting()) {
     how = UPG_LINK_RESTARTING;  // closed by the engine for the processor's restart
   } else if (engine->InLoader()) {
     how = UPG_LINK_KEPT_IN_LOADER;
   }
-  ::PostMessage(channel->mMainWnd.load(), WM_UPGRADE_LINK_ENDED, how, 0);
+  // The message is handled after whatever plug events came meanwhile: it carries the
+  // opening of the device it speaks of, so that a newer connection is left alone.
+  const std::uint32_t opened = engine->EndOpenCount().value_or(channel->mOpenCount.load());
+  ::PostMessage(channel->mMainWnd.load(), WM_UPGRADE_LINK_ENDED, how, static_cast<LPARAM>(opened));
 }
 
 bool CloseUpdateFwWnd(int result) {

@@ -45,6 +45,7 @@ class CUpdateFwWnd : public DuiLib::WindowImplBase {
   void EnableControls(bool enable);
   // A failure is shown in the warning colour, every other status in the accent colour.
   void SetTips(const std::u16string& text, bool failure = false);
+  void ShowFinished(bool finished);
   void JoinWorker();
 
   DuiLib::CControlUI* m_pCloseBtn = nullptr;

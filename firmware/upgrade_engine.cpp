@@ -184,6 +184,8 @@ void UpgradeEngine::ResetTransfer() {
 }
 
 void UpgradeEngine::EndLink(bool restarts) {
+  mRestarts = restarts;
+  mEndOpenCount = mChannel->mOpenCount.load();
   if (restarts) {
     // The processor restarts (with its new firmware after a success): this link ends
     // with it, and the connect path opens the device again when it arrives.
@@ -203,6 +205,8 @@ int UpgradeEngine::UpgradeStart(std::u16string_view path) {
   mMcuRemaining = 0;
   mDspSent = 0;
   mLinkLost = false;
+  mRestarts = false;
+  mEndOpenCount.reset();
   mInLoader = mChannel->mAppRunning.load() == 0;
   auto idle = [this](int r) {
     ResetTransfer();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,11 @@ class UpgradeEngine {
   // The processor runs its boot loader since the last transfer began (it did then, or
   // the transfer restarted it into the loader).
   bool InLoader() const { return mInLoader; }
+  // The last transfer ended with the processor restarting; the engine closed the link.
+  bool Restarting() const { return mRestarts; }
+  // The device's opening count when the last transfer ended its link (none when it has
+  // not got that far).
+  std::optional<std::uint32_t> EndOpenCount() const { return mEndOpenCount; }
 
  private:
   ImageCheck Check() const;
@@ -121,6 +127,8 @@ class UpgradeEngine {
   bool mFinishAcked = false;
   bool mLinkLost = false;
   bool mInLoader = false;
+  bool mRestarts = false;
+  std::optional<std::uint32_t> mEndOpenCount;
   bool mCollect = false;                 // ReadReply keeps the bytes for ReadAck
   std::vector<std::uint8_t> mAckBytes;  // what came back since the command ReadAck answers
 };

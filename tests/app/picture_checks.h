@@ -72,6 +72,19 @@ inline std::vector<std::string> ControlsOutside(DuiLib::CPaintManagerUI* pm, QSi
   return out;
 }
 
+// Visible controls with a size that stick out of their parent's rectangle: the parent
+// clips them, so a part of them (a border, the text) is not painted.
+inline std::vector<std::string> ControlsOutsideTheirParent(DuiLib::CPaintManagerUI* pm) {
+  std::vector<std::string> out;
+  for (DuiLib::CControlUI* c : VisibleControls(pm)) {
+    DuiLib::CControlUI* parent = c->GetParent();
+    const QRect r = Q(c->GetPos());
+    if (!parent || r.isEmpty()) continue;
+    if (!Q(parent->GetPos()).contains(r)) out.push_back(Describe(c) + " in " + Describe(parent));
+  }
+  return out;
+}
+
 // Visible single-line labels, buttons and options whose text, in their font, is wider
 // than the room their rectangle leaves inside its text padding (by more than a pixel).
 inline std::vector<std::string> TextsWiderThanTheirControl(DuiLib::CPaintManagerUI* pm) {

@@ -30,6 +30,8 @@ QImage RenderAt(const Scale& s, const QString& file, Launch launch, SIZE* layout
     *layoutSize = pm->GetInitSize();
     for (const std::string& c : pictures::ControlsOutside(pm, image.size()))
       ADD_FAILURE() << file.toStdString() << ": outside: " << c;
+    for (const std::string& c : pictures::ControlsOutsideTheirParent(pm))
+      ADD_FAILURE() << file.toStdString() << ": cut by its parent: " << c;
     for (const std::string& c : pictures::TextsWiderThanTheirControl(pm))
       ADD_FAILURE() << file.toStdString() << ": text cut: " << c;
     w->Close(0);

@@ -40,6 +40,8 @@ QImage RenderAt(const Scale& s, const QString& file, Launch launch,
     CPaintManagerUI* pm = uitest::Manager(w);
     for (const std::string& c : pictures::ControlsOutside(pm, image.size()))
       ADD_FAILURE() << file.toStdString() << ": outside: " << c;
+    for (const std::string& c : pictures::ControlsOutsideTheirParent(pm))
+      ADD_FAILURE() << file.toStdString() << ": cut by its parent: " << c;
     for (const std::string& c : pictures::TextsWiderThanTheirControl(pm))
       ADD_FAILURE() << file.toStdString() << ": text cut: " << c;
     w->Close(0);

@@ -12,6 +12,7 @@
 #include "dialogs/noise_threshold_wnd.h"
 #include "dialogs/poweroff_delay_wnd.h"
 #include "dialogs/value_text.h"
+#include "tests/app/picture_checks.h"
 #include "tests/dialogs/dialog_fixture.h"
 #include "toolkit/render.h"
 
@@ -112,6 +113,11 @@ TEST_F(NoiseDialog, ShowsOneRowPerInputOfTheSourceWithItsNoiseReading) {
       }
       // Without rows the panel says why, in one line inside the dialog.
       EXPECT_EQ(uitest::Visible(w, u"no_inputs_tips"), c.rows == 0) << c.source;
+      // Whatever the rows, the threshold and its range keep their room above the buttons.
+      for (const std::string& cut : pictures::ControlsOutsideTheirParent(uitest::Manager(w)))
+        ADD_FAILURE() << "source " << c.source << ": " << cut;
+      const RECT edit = Get(w, u"value_edt")->GetPos();
+      EXPECT_LE(edit.bottom, Get(w, u"cancel_btn")->GetParent()->GetPos().top) << c.source;
       if (c.rows == 0) {
         auto* tips = Get<CLabelUI>(w, u"no_inputs_tips");
         EXPECT_EQ(tips->GetText(), u"This source has no adjustable inputs.");

@@ -65,6 +65,7 @@ class RenderUpdate : public fwtest::UpdateWindows, public ::testing::WithParamIn
       ASSERT_FALSE(image.isNull());
       CPaintManagerUI* pm = uitest::Manager(w);
       for (const std::string& c : pictures::ControlsOutside(pm, image.size())) ADD_FAILURE() << "outside: " << c;
+      for (const std::string& c : pictures::ControlsOutsideTheirParent(pm)) ADD_FAILURE() << "cut by its parent: " << c;
       for (const std::string& c : pictures::TextsWiderThanTheirControl(pm)) ADD_FAILURE() << "text cut: " << c;
       for (const char16_t* bar : halfBars) ExpectHalfFilled(image, uitest::Find(w, bar));
     }

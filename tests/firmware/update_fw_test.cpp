@@ -82,6 +82,18 @@ TEST_F(ManualUpdate, ADspFlashImageFromZeroToDoneThenClosedByTheReconnect) {
     for (const char16_t* name : {u"closebtn", u"cancel_btn", u"file_btn", u"update_btn", u"file_path_edt"})
       EXPECT_TRUE(uitest::Find(w, name)->IsEnabled()) << wstr::WideToUtf8(name);
     EXPECT_EQ(static_cast<CProgressUI*>(uitest::Find(w, u"progress"))->GetValue(), 100);
+    // Done: the update and cancel buttons make way for one highlighted button that holds
+    // the focus; choosing another file brings them back.
+    EXPECT_FALSE(uitest::Visible(w, u"update_btn"));
+    EXPECT_FALSE(uitest::Visible(w, u"cancel_btn"));
+    EXPECT_TRUE(uitest::Visible(w, u"finish_btn"));
+    EXPECT_EQ(uitest::Text(w, u"finish_btn"), u"OK");
+    EXPECT_EQ(uitest::Manager(w)->GetFocus(), uitest::Find(w, u"finish_btn"));
+    UiDriver::OnNextFileDialog([&](const FileDialogOptions&) { return std::optional<CDuiString>(image); });
+    uitest::Click(w, u"file_btn");
+    EXPECT_TRUE(uitest::Visible(w, u"update_btn"));
+    EXPECT_TRUE(uitest::Visible(w, u"cancel_btn"));
+    EXPECT_FALSE(uitest::Visible(w, u"finish_btn"));
     // The device restarts with its new firmware; the connect path closes the dialog.
     Connect();
     EXPECT_TRUE(fw::CloseUpdateFwWnd(1));
@@ -120,7 +132,9 @@ TEST_F(ManualUpdate, APathHandedToTheLauncherIsRenamedAfterASuccess) {
       uitest::Click(w, u"update_btn");
       EXPECT_TRUE(PumpUntil([&] { return uitest::Text(w, u"update_tips") == Lang(u"${update_ok}"); }));
       EXPECT_EQ(static_cast<CLabelUI*>(uitest::Find(w, u"update_tips"))->GetTextColor(), 0xFF19B3C7u);
-      uitest::Click(w, u"closebtn");
+      // The one button left closes the window as cancel does.
+      EXPECT_TRUE(uitest::Visible(w, u"finish_btn"));
+      uitest::Click(w, uitest::Visible(w, u"finish_btn") ? u"finish_btn" : u"closebtn");
     });
     EXPECT_EQ(ShowUpdateFwWnd(nullptr, ch_.get(), image.c_str()), 0);
     EXPECT_EQ(access(tmp_.Path(name).c_str(), F_OK) == 0, earlierBackup);
