@@ -179,20 +179,28 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// Why a symbolic link may not be written through, or null when it may: the link and the
-// file it ends at belong to this user, and the link's folder belongs to this user (or to
-// root) and no one else may write in it, so no one else can have planted or swapped it.
+// Why a symbolic link may not be written through, or null when it may: the link, every
+// further link it passes on its way and the file it ends at belong to this user, and the
+// folder of each of those links belongs to this user (or to root) and no one else may
+// write in it, so no one else can have planted or swapped any of them.
 const char* UnsafeLink(const std::filesystem::path& link) {
   const uid_t me = ::getuid();
-  struct stat st {};
-  if (::lstat(link.c_str(), &st) != 0 || st.st_uid != me) return "a symbolic link of another user";
-  std::filesystem::path dir = link.parent_path();
-  if (dir.empty()) dir = ".";
-  if (::stat(dir.c_str(), &st) != 0 || (st.st_uid != me && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    return "a symbolic link in a folder others can write";
-  if (::stat(link.c_str(), &st) != 0) return "a symbolic link to nothing";
-  if (st.st_uid != me) return "a symbolic link to a file of another user";
-  return nullptr;
+  std::filesystem::path at = link;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0) return "a symbolic link to nothing";
+    if (!S_ISLNK(st.st_mode)) return st.st_uid == me ? nullptr : "a symbolic link to a file of another user";
+    if (st.st_uid != me) return "a symbolic link of another user";
+    std::filesystem::path dir = at.parent_path();
+    if (dir.empty()) dir = ".";
+    if (::stat(dir.c_str(), &st) != 0 || (st.st_uid != me && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+      return "a symbolic link in a folder others can write";
+    std::error_code ec;
+    const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+    if (ec) return "a symbolic link to nothing";
+    at = next.is_absolute() ? next : dir / next;
+  }
+  return "a symbolic link to nothing";
 }
 
 // Replaces the file with the document: a new file made with mkstemp beside the real

@@ -21,9 +21,10 @@ std::optional<std::u16string> ReadString(const std::u16string& path, std::u16str
 // appending the key to the section, else appending the section). Every other byte of the
 // file stays as it was. The file is replaced through a temporary file made with mkstemp
 // beside the real target (a symbolic link stays, the mode is kept), so a failed write
-// leaves the old file and returns false. A symbolic link is written through only when it
-// and its target belong to this user and its folder is this user's (or root's) and not
-// writable by others; otherwise the write is refused with a line on standard error. Files
+// leaves the old file and returns false. A symbolic link is written through only when it,
+// any further link it passes and its target belong to this user and each link's folder is
+// this user's (or root's) and not writable by others; otherwise the write is refused with
+// a line on standard error. Files
 // beyond 64 KiB are neither read nor written.
 bool WriteString(const std::u16string& path, std::u16string_view section, std::u16string_view key,
                  std::u16string_view value);

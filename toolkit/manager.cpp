@@ -83,7 +83,7 @@ CDuiString CPaintManagerUI::GetCurrentPath() {
   if (!::getcwd(buf, sizeof(buf))) return {};
   std::string s(buf);
   if (s.empty() || s.back() != '/') s += '/';
-  return wstr::Utf8ToWide(s);
+  return wstr::PathToWide(s);
 }
 
 void CPaintManagerUI::SetResourceType(int type) {

@@ -3,8 +3,8 @@
 // (the device told that the PC leaves and closed, the command worker ended) and ends with
 // exit code 1, never by an abort. Each layout of the real archive is damaged in turn (its
 // stored bytes changed, so the archive's check refuses it) and its window opened the way
-// the user or the program opens it (the menus by their buttons; the dialogs through the
-// functions their menu items call).
+// the user or the program opens it (the menus by their buttons, the dialogs of the menus
+// by their items, the boxes the program opens itself through their functions).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/main_wnd_run.h"
@@ -65,11 +66,46 @@ std::vector<unsigned char> DamagedArchive(const std::string& entry) {
   return {};
 }
 
-using Step = std::function<void(CMainWnd*)>;
+// One user action; it returns false when what it acts on is not there yet (it is tried
+// again on the next tick).
+struct Step {
+  template <class F>
+  Step(F f) {  // NOLINT: the cases are written as plain lambdas
+    if constexpr (std::is_same_v<std::invoke_result_t<F, CMainWnd*>, bool>) {
+      act = std::move(f);
+    } else {
+      act = [f](CMainWnd* w) {
+        f(w);
+        return true;
+      };
+    }
+  }
+  std::function<bool(CMainWnd*)> act;
+};
 
 // Clicks a control of the main window.
 Step Click(const char16_t* name) {
-  return [name](CMainWnd* w) { UiDriver::Click(uitest::Find(w, name)); };
+  return [name](CMainWnd* w) {
+    UiDriver::Click(uitest::Find(w, name));
+    return true;
+  };
+}
+
+// Opens a menu by its button and clicks one of its items at once. A menu closes when the
+// focus leaves it, and on a loaded machine a focus change still on its way can close it
+// before a later tick; a step that finds no menu opens it again.
+Step PickItem(const char16_t* button, const char16_t* item) {
+  return [button, item](CMainWnd* w) {
+    if (CMenuWnd::OpenMenus().empty()) UiDriver::Click(uitest::Find(w, button));
+    const std::vector<CMenuWnd*> open = CMenuWnd::OpenMenus();
+    if (open.empty()) return false;
+    CPaintManagerUI* pm = open.front()->GetPaintManager();
+    pm->UpdateLayout();
+    CControlUI* c = pm->FindControl(item);
+    if (!c) return false;
+    UiDriver::Click(c);
+    return true;
+  };
 }
 
 struct Case {
@@ -89,17 +125,14 @@ std::vector<Case> Cases() {
       {"xml/advance_menu.xml", "xml/advance_menu.xml", true, {Click(u"btn_advance")}},
       {"xml/scene_menu.xml", "xml/scene_menu.xml", true, {Click(u"btn_scene")}},
       {"xml/output_menu.xml", "xml/output_menu.xml", true, {Click(u"ch_output_btn_2")}},
-      {"xml/about.xml", "XML_ABOUT", true, {[](CMainWnd* w) { ShowAboutWnd(w->GetHWND(), AboutDeviceInfo{}); }}},
+      {"xml/about.xml", "XML_ABOUT", true, {PickItem(u"btn_option", u"option_item_about")}},
       {"xml/update_fw.xml", "XML_UPDATE_FW", true,
-       {[](CMainWnd* w) { ShowUpdateFwWnd(w->GetHWND(), &w->Manager().cmdChannel, u""); }}},
+       {PickItem(u"btn_option", u"option_item_firmware_upgrade")}},
       {"xml/noise_threshold.xml", "XML_NOISE_THRESHOLD", true,
-       {[](CMainWnd* w) { ShowNoiseThresholdWnd(w->GetHWND(), &w->Manager()); }}},
-      {"xml/auto_cal.xml", "XML_AUTO_CAL", true, {[](CMainWnd* w) { ShowAutoCalWnd(w->GetHWND(), &w->Manager()); }}},
+       {PickItem(u"btn_advance", u"advance_item_noise_threshold")}},
+      {"xml/auto_cal.xml", "XML_AUTO_CAL", true, {PickItem(u"btn_advance", u"advance_item_autocal")}},
       {"xml/scene_profile.xml", "XML_SENCE_PROFILE", true,
-       {[](CMainWnd* w) {
-         CSceneWnd dialog;  // the caller deletes the scene dialog
-         dialog.ShowLoadSence(w->GetHWND(), &w->Manager());
-       }}},
+       {PickItem(u"btn_scene", u"scene_item_load_scene")}},
       {"xml/link_sel.xml", "XML_LINK_SEL", true, {Click(u"btn_link_output")}},
       // Windows the menus keep hidden, and the boxes the program opens itself.
       {"xml/msg.xml", "XML_MSG", true, {[parent](CMainWnd* w) { ShowMsgWnd(parent(w), u"${tips}", u"${tips}"); }}},
@@ -139,12 +172,16 @@ class DamagedLayout : public mwtest::MainWindowTest, public ::testing::WithParam
     QTimer* timer = steps.get();
     timer->setInterval(2);
     auto next = std::make_shared<std::size_t>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, w, &c, next] {
-      // The user acts once the read-all has ended and its loading box has closed.
-      if (!mwtest::Connected(w) || UiDriver::FindWindow(u"LoadingWnd") || *next >= c.open.size()) return;
-      const Step step = c.open[(*next)++];
-      if (*next == c.open.size()) timer->stop();
-      step(w);
+    auto acting = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [timer, w, &c, next, acting] {
+      // The user acts once the read-all has ended and its loading box has closed, one
+      // action at a time (an action may run a loop of its own that this timer reaches).
+      if (*acting || !mwtest::Connected(w) || UiDriver::FindWindow(u"LoadingWnd") || *next >= c.open.size())
+        return;
+      *acting = true;
+      const bool done = c.open[*next].act(w);
+      *acting = false;
+      if (done && ++*next == c.open.size()) timer->stop();
     });
     timer->start();
   });

@@ -161,8 +161,9 @@ TEST_F(IniFile, TheRewriteKeepsModeLinksAndPlantedNamesAlone) {
   EXPECT_EQ(Bytes(), "[config]\nlan=1\n");
 }
 
-// config.ini as a symbolic link is written through only when the link and its target
-// are the user's and the link's folder is not writable by anyone else; otherwise the
+// config.ini as a symbolic link is written through only when the link, any link it
+// passes and its target are the user's and no link's folder is writable by anyone else
+// (a link on the way could be swapped as well as the first one); otherwise the
 // write is refused with a line on standard error and the target keeps its text.
 TEST_F(IniFile, ALinkIsWrittenThroughOnlyWhenNoOneElseCouldHavePlantedIt) {
   namespace fs = std::filesystem;
@@ -172,6 +173,7 @@ TEST_F(IniFile, ALinkIsWrittenThroughOnlyWhenNoOneElseCouldHavePlantedIt) {
     mode_t folderMode;
     bool otherOwnsFolder, otherOwnsLink, otherOwnsTarget;
     bool written;
+    mode_t hopFolderMode = 0;  // not 0: the link goes through a second link in a folder of this mode
   };
   const Case cases[] = {
       {"the user's own link in the user's folder", 0700, false, false, false, true},
@@ -181,6 +183,8 @@ TEST_F(IniFile, ALinkIsWrittenThroughOnlyWhenNoOneElseCouldHavePlantedIt) {
       {"a folder of another user", 0755, true, false, false, false},
       {"a link of another user", 0700, false, true, false, false},
       {"a target of another user", 0700, false, false, true, false},
+      {"through a second link in the user's folder", 0700, false, false, false, true, 0700},
+      {"through a second link in a folder everyone can write", 0700, false, false, false, false, 01777},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -188,14 +192,20 @@ TEST_F(IniFile, ALinkIsWrittenThroughOnlyWhenNoOneElseCouldHavePlantedIt) {
       std::printf("skipped without root (needs another user's file): %s\n", c.what);
       continue;
     }
-    const std::string links = dir_ + "/links", real = dir_ + "/real";
+    const std::string links = dir_ + "/links", real = dir_ + "/real", hops = dir_ + "/hops";
     fs::remove_all(links);
     fs::remove_all(real);
+    fs::remove_all(hops);
     fs::create_directory(links);
     fs::create_directory(real);
-    const std::string target = real + "/dotfile", link = links + "/config.ini";
+    const std::string target = real + "/dotfile", link = links + "/config.ini", hop = hops + "/dotfile";
     { std::ofstream(target) << "[config]\nlan=0\n"; }
-    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    if (c.hopFolderMode) {
+      fs::create_directory(hops);
+      ASSERT_EQ(symlink(target.c_str(), hop.c_str()), 0);
+      ASSERT_EQ(chmod(hops.c_str(), c.hopFolderMode), 0);
+    }
+    ASSERT_EQ(symlink((c.hopFolderMode ? hop : target).c_str(), link.c_str()), 0);
     if (c.otherOwnsTarget) {
       ASSERT_EQ(chown(target.c_str(), kOther, kOther), 0);
     }
@@ -221,6 +231,9 @@ TEST_F(IniFile, ALinkIsWrittenThroughOnlyWhenNoOneElseCouldHavePlantedIt) {
       EXPECT_NE(err.find(link + ": not written: "), std::string::npos) << err;
     }
     ASSERT_EQ(chmod(links.c_str(), 0700), 0);
+    if (c.hopFolderMode) {
+      ASSERT_EQ(chmod(hops.c_str(), 0700), 0);
+    }
   }
 }
 
