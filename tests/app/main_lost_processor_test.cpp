@@ -315,10 +315,11 @@ TEST_P(WholeSave, WithALostReadOrADropoutWritesNothingAndSaysTheProcessorWasLost
   if (c.lostEqRead >= 0) sim::AddFault(On(sim::FaultKind::kSilence, 1, 0x06, sim::kOpGet, c.lostEqRead));
   std::unique_ptr<Watcher> dropout;
   if (c.dropout) {
-    dropout = std::make_unique<Watcher>([] { return Requests(2, 0x09) >= 3; }, [] {
-      sim::Unplug();
-      sim::Plug();
-    });
+    // The processor drops off the bus on receiving the third scene read, so the save
+    // cannot end before the dropout, however the threads are scheduled; it comes back
+    // at once.
+    sim::AddFault(On(sim::FaultKind::kVanish, 2, 0x09, sim::kOpGet, 2));
+    dropout = std::make_unique<Watcher>([] { return !sim::IsPresent(); }, [] { sim::Plug(); });
   }
   AnswerNotices(c.dropout ? 2 : 1);
   ChooseFile(path);
