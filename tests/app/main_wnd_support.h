@@ -23,6 +23,7 @@
 #include "platform/wstr.h"
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
+#include "tests/support/connected_manager.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/pump.h"
 #include "toolkit/edit.h"
@@ -89,12 +90,8 @@ inline void PickMenuItem(DuiLib::CWindowWnd* wnd, const char16_t* button, const 
   DuiLib::driver::UiDriver::Pump();
 }
 
-inline sim::Options FastSim() {
-  sim::Options o;
-  o.frame_us = 0;
-  o.reboot_ms = 0;
-  return o;
-}
+// A processor with no frame wait and instant reboots.
+inline sim::Options FastSim() { return testsupport::InstantSim(); }
 
 // The single-instance lock of this test process: a name of its own, so that test
 // programs running at the same time do not meet each other's lock; its file is removed

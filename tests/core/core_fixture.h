@@ -16,17 +16,14 @@
 #include "platform/wstr.h"
 #include "sim/sim_control.h"
 #include "tests/app/ui_support.h"
+#include "tests/support/connected_manager.h"
 #include "tests/core/main_test_window.h"
 #include "toolkit/testing/ui_driver.h"
 
 namespace coretest {
 
-inline sim::Options FastSim() {
-  sim::Options o;
-  o.frame_us = 0;
-  o.reboot_ms = 0;
-  return o;
-}
+// A processor with no frame wait and instant reboots.
+inline sim::Options FastSim() { return testsupport::InstantSim(); }
 
 class BoundWindow : public ::testing::Test {
  protected:
